@@ -4,6 +4,8 @@
 file(GLOB_RECURSE sources RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(rel ${sources})
   set(dst ${DEST}/${rel})
+  get_filename_component(dst_dir ${dst} DIRECTORY)
+  file(MAKE_DIRECTORY ${dst_dir})
   if(rel MATCHES "^etc/")
     if(NOT EXISTS ${dst})
       configure_file(${SOURCE}/${rel} ${dst} COPYONLY)
