@@ -59,9 +59,13 @@ std::string grouped(unsigned long long whole, const std::string& separator) {
 
 }  // namespace
 
-const FormatSettings& formatSettings() { return currentSettings; }
+const FormatSettings& formatSettings() {
+  return currentSettings;
+}
 
-void setFormatSettings(const FormatSettings& settings) { currentSettings = settings; }
+void setFormatSettings(const FormatSettings& settings) {
+  currentSettings = settings;
+}
 
 std::string formatFloat(std::string_view pattern, Currency value, const FormatSettings& settings) {
   // Split the picture into the number part and the literal text around it.
@@ -137,8 +141,7 @@ std::string formatDateTime(std::string_view pattern, const DateTime& value,
   size_t i = 0;
   auto count = [&](char c) {
     size_t n = 0;
-    while (i + n < pattern.size() &&
-           std::tolower(static_cast<unsigned char>(pattern[i + n])) == c)
+    while (i + n < pattern.size() && std::tolower(static_cast<unsigned char>(pattern[i + n])) == c)
       ++n;
     return n;
   };
@@ -156,9 +159,8 @@ std::string formatDateTime(std::string_view pattern, const DateTime& value,
       i = stop == pattern.size() ? stop : stop + 1;
       continue;
     }
-    const size_t n = (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's')
-                         ? count(c)
-                         : 0;
+    const size_t n =
+        (c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 'n' || c == 's') ? count(c) : 0;
     switch (c) {
       case 'y':
         if (n <= 2) {

@@ -14,12 +14,11 @@ struct FormatSettings {
   std::string thousandSeparator = ",";
   std::string decimalSeparator = ".";
   std::string currencyString = "฿";
-  std::array<std::string, 12> longMonthNames = {
-      "มกราคม", "กุมภาพันธ์", "มีนาคม",  "เมษายน",  "พฤษภาคม", "มิถุนายน",
-      "กรกฎาคม", "สิงหาคม",   "กันยายน", "ตุลาคม", "พฤศจิกายน", "ธันวาคม"};
-  std::array<std::string, 12> shortMonthNames = {"ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.",
-                                                 "พ.ค.", "มิ.ย.", "ก.ค.", "ส.ค.",
-                                                 "ก.ย.", "ต.ค.", "พ.ย.", "ธ.ค."};
+  std::array<std::string, 12> longMonthNames = {"มกราคม",  "กุมภาพันธ์", "มีนาคม",    "เมษายน",
+                                                "พฤษภาคม", "มิถุนายน",  "กรกฎาคม",  "สิงหาคม",
+                                                "กันยายน",  "ตุลาคม",   "พฤศจิกายน", "ธันวาคม"};
+  std::array<std::string, 12> shortMonthNames = {"ม.ค.", "ก.พ.", "มี.ค.", "เม.ย.", "พ.ค.", "มิ.ย.",
+                                                 "ก.ค.", "ส.ค.", "ก.ย.", "ต.ค.",  "พ.ย.", "ธ.ค."};
 };
 
 // The settings in force for the process: set once at start-up, before any

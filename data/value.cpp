@@ -69,7 +69,8 @@ std::optional<Currency> Currency::parse(std::string_view text) {
   // Accumulate as a negative number so that the minimum of the range fits.
   int64_t units = 0;
   auto push = [&](int digit) {
-    return !__builtin_mul_overflow(units, 10, &units) && !__builtin_sub_overflow(units, digit, &units);
+    return !__builtin_mul_overflow(units, 10, &units) &&
+           !__builtin_sub_overflow(units, digit, &units);
   };
   for (char c : whole)
     if (!push(c - '0')) return std::nullopt;
@@ -84,7 +85,9 @@ std::optional<Currency> Currency::parse(std::string_view text) {
   return Currency(units);
 }
 
-double Currency::toDouble() const { return static_cast<double>(units_) / kScale; }
+double Currency::toDouble() const {
+  return static_cast<double>(units_) / kScale;
+}
 
 std::string Currency::toString() const {
   // Work on the magnitude as unsigned so that the minimum of the range prints.
@@ -100,13 +103,15 @@ std::string Currency::toString() const {
 
 Currency Currency::operator+(Currency other) const {
   int64_t r;
-  if (__builtin_add_overflow(units_, other.units_, &r)) throw std::overflow_error("Currency overflow");
+  if (__builtin_add_overflow(units_, other.units_, &r))
+    throw std::overflow_error("Currency overflow");
   return Currency(r);
 }
 
 Currency Currency::operator-(Currency other) const {
   int64_t r;
-  if (__builtin_sub_overflow(units_, other.units_, &r)) throw std::overflow_error("Currency overflow");
+  if (__builtin_sub_overflow(units_, other.units_, &r))
+    throw std::overflow_error("Currency overflow");
   return Currency(r);
 }
 
@@ -127,14 +132,21 @@ DateTime DateTime::now() {
 #else
   localtime_r(&t, &local);
 #endif
-  const int ms = static_cast<int>(duration_cast<milliseconds>(clock.time_since_epoch()).count() % 1000);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-          local.tm_min,         local.tm_sec,     ms};
+  const int ms =
+      static_cast<int>(duration_cast<milliseconds>(clock.time_since_epoch()).count() % 1000);
+  return {local.tm_year + 1900,
+          local.tm_mon + 1,
+          local.tm_mday,
+          local.tm_hour,
+          local.tm_min,
+          local.tm_sec,
+          ms};
 }
 
 bool DateTime::valid() const {
   using namespace std::chrono;
-  const year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+  const year_month_day ymd{std::chrono::year(year),
+                           std::chrono::month(static_cast<unsigned>(month)),
                            std::chrono::day(static_cast<unsigned>(day))};
   return year >= 1 && year <= 9999 && ymd.ok() && hour >= 0 && hour < 24 && minute >= 0 &&
          minute < 60 && second >= 0 && second < 60 && millisecond >= 0 && millisecond < 1000;
@@ -142,9 +154,9 @@ bool DateTime::valid() const {
 
 int DateTime::dayOfWeek() const {
   using namespace std::chrono;
-  const sys_days days = year_month_day{std::chrono::year(year),
-                                       std::chrono::month(static_cast<unsigned>(month)),
-                                       std::chrono::day(static_cast<unsigned>(day))};
+  const sys_days days =
+      year_month_day{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                     std::chrono::day(static_cast<unsigned>(day))};
   return static_cast<int>(weekday(days).c_encoding());
 }
 
@@ -190,35 +202,53 @@ std::string DateTime::toIsoString() const {
 
 const char* fieldTypeName(FieldType type) {
   switch (type) {
-    case FieldType::Unknown: return "Null";
-    case FieldType::Text: return "UnicodeString";
-    case FieldType::Integer: return "Int64";
-    case FieldType::Float: return "Double";
-    case FieldType::Currency: return "Currency";
-    case FieldType::Boolean: return "Boolean";
-    case FieldType::Date: return "Date";
-    case FieldType::DateTime: return "Date";
+    case FieldType::Unknown:
+      return "Null";
+    case FieldType::Text:
+      return "UnicodeString";
+    case FieldType::Integer:
+      return "Int64";
+    case FieldType::Float:
+      return "Double";
+    case FieldType::Currency:
+      return "Currency";
+    case FieldType::Boolean:
+      return "Boolean";
+    case FieldType::Date:
+      return "Date";
+    case FieldType::DateTime:
+      return "Date";
   }
   return "Unknown";
 }
 
 FieldType Value::kind() const {
   switch (v_.index()) {
-    case 1: return FieldType::Text;
-    case 2: return FieldType::Integer;
-    case 3: return FieldType::Float;
-    case 4: return FieldType::Currency;
-    case 5: return FieldType::Boolean;
-    case 6: return FieldType::DateTime;
-    default: return FieldType::Unknown;
+    case 1:
+      return FieldType::Text;
+    case 2:
+      return FieldType::Integer;
+    case 3:
+      return FieldType::Float;
+    case 4:
+      return FieldType::Currency;
+    case 5:
+      return FieldType::Boolean;
+    case 6:
+      return FieldType::DateTime;
+    default:
+      return FieldType::Unknown;
   }
 }
 
 std::string Value::asText() const {
   switch (v_.index()) {
-    case 0: return {};
-    case 1: return std::get<std::string>(v_);
-    case 2: return std::to_string(std::get<int64_t>(v_));
+    case 0:
+      return {};
+    case 1:
+      return std::get<std::string>(v_);
+    case 2:
+      return std::to_string(std::get<int64_t>(v_));
     case 3: {
       char buffer[64];
       std::snprintf(buffer, sizeof buffer, "%.15g", std::get<double>(v_));
@@ -231,7 +261,8 @@ std::string Value::asText() const {
       if (s.back() == '.') s.pop_back();
       return s;
     }
-    case 5: return std::get<bool>(v_) ? "True" : "False";
+    case 5:
+      return std::get<bool>(v_) ? "True" : "False";
     default: {
       const DateTime& d = std::get<DateTime>(v_);
       std::string s = d.toIsoString();
@@ -243,7 +274,8 @@ std::string Value::asText() const {
 
 int64_t Value::asInteger() const {
   switch (v_.index()) {
-    case 0: return 0;
+    case 0:
+      return 0;
     case 1: {
       const std::string_view s = trimmed(std::get<std::string>(v_));
       int64_t out = 0;
@@ -253,7 +285,8 @@ int64_t Value::asInteger() const {
         return c->units() / Currency::kScale;
       cannotConvert(*this, "Int64");
     }
-    case 2: return std::get<int64_t>(v_);
+    case 2:
+      return std::get<int64_t>(v_);
     case 3: {
       const double d = std::round(std::get<double>(v_));
       if (!(std::abs(d) < 9.2e18)) cannotConvert(*this, "Int64");
@@ -267,14 +300,17 @@ int64_t Value::asInteger() const {
       if (r <= -Currency::kScale / 2) return q - 1;
       return q;
     }
-    case 5: return std::get<bool>(v_) ? 1 : 0;
-    default: cannotConvert(*this, "Int64");
+    case 5:
+      return std::get<bool>(v_) ? 1 : 0;
+    default:
+      cannotConvert(*this, "Int64");
   }
 }
 
 double Value::asFloat() const {
   switch (v_.index()) {
-    case 0: return 0;
+    case 0:
+      return 0;
     case 1: {
       const std::string s(trimmed(std::get<std::string>(v_)));
       char* end = nullptr;
@@ -282,17 +318,23 @@ double Value::asFloat() const {
       if (s.empty() || end != s.c_str() + s.size()) cannotConvert(*this, "Double");
       return d;
     }
-    case 2: return static_cast<double>(std::get<int64_t>(v_));
-    case 3: return std::get<double>(v_);
-    case 4: return std::get<Currency>(v_).toDouble();
-    case 5: return std::get<bool>(v_) ? 1 : 0;
-    default: cannotConvert(*this, "Double");
+    case 2:
+      return static_cast<double>(std::get<int64_t>(v_));
+    case 3:
+      return std::get<double>(v_);
+    case 4:
+      return std::get<Currency>(v_).toDouble();
+    case 5:
+      return std::get<bool>(v_) ? 1 : 0;
+    default:
+      cannotConvert(*this, "Double");
   }
 }
 
 Currency Value::asCurrency() const {
   switch (v_.index()) {
-    case 0: return {};
+    case 0:
+      return {};
     case 1: {
       const std::string& s = std::get<std::string>(v_);
       if (auto c = Currency::parse(s)) return *c;
@@ -303,17 +345,23 @@ Currency Value::asCurrency() const {
         cannotConvert(*this, "Currency");
       }
     }
-    case 2: return Currency::fromInteger(std::get<int64_t>(v_));
-    case 3: return Currency::fromDouble(std::get<double>(v_));
-    case 4: return std::get<Currency>(v_);
-    case 5: return Currency::fromInteger(std::get<bool>(v_) ? 1 : 0);
-    default: cannotConvert(*this, "Currency");
+    case 2:
+      return Currency::fromInteger(std::get<int64_t>(v_));
+    case 3:
+      return Currency::fromDouble(std::get<double>(v_));
+    case 4:
+      return std::get<Currency>(v_);
+    case 5:
+      return Currency::fromInteger(std::get<bool>(v_) ? 1 : 0);
+    default:
+      cannotConvert(*this, "Currency");
   }
 }
 
 bool Value::asBool() const {
   switch (v_.index()) {
-    case 0: return false;
+    case 0:
+      return false;
     case 1: {
       std::string s(trimmed(std::get<std::string>(v_)));
       for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -321,40 +369,55 @@ bool Value::asBool() const {
       if (s == "false" || s == "0") return false;
       cannotConvert(*this, "Boolean");
     }
-    case 2: return std::get<int64_t>(v_) != 0;
-    case 3: return std::get<double>(v_) != 0;
-    case 4: return std::get<Currency>(v_).units() != 0;
-    case 5: return std::get<bool>(v_);
-    default: cannotConvert(*this, "Boolean");
+    case 2:
+      return std::get<int64_t>(v_) != 0;
+    case 3:
+      return std::get<double>(v_) != 0;
+    case 4:
+      return std::get<Currency>(v_).units() != 0;
+    case 5:
+      return std::get<bool>(v_);
+    default:
+      cannotConvert(*this, "Boolean");
   }
 }
 
 DateTime Value::asDateTime() const {
   switch (v_.index()) {
-    case 0: return {};
+    case 0:
+      return {};
     case 1:
       if (auto d = DateTime::parse(std::get<std::string>(v_))) return *d;
       cannotConvert(*this, "Date");
-    case 6: return std::get<DateTime>(v_);
-    default: cannotConvert(*this, "Date");
+    case 6:
+      return std::get<DateTime>(v_);
+    default:
+      cannotConvert(*this, "Date");
   }
 }
 
 Value Value::convertedTo(FieldType type) const {
   if (isNull()) return {};
   switch (type) {
-    case FieldType::Text: return asText();
-    case FieldType::Integer: return asInteger();
-    case FieldType::Float: return asFloat();
-    case FieldType::Currency: return asCurrency();
-    case FieldType::Boolean: return asBool();
+    case FieldType::Text:
+      return asText();
+    case FieldType::Integer:
+      return asInteger();
+    case FieldType::Float:
+      return asFloat();
+    case FieldType::Currency:
+      return asCurrency();
+    case FieldType::Boolean:
+      return asBool();
     case FieldType::Date: {
       DateTime d = asDateTime();
       d.hour = d.minute = d.second = d.millisecond = 0;
       return d;
     }
-    case FieldType::DateTime: return asDateTime();
-    case FieldType::Unknown: return *this;
+    case FieldType::DateTime:
+      return asDateTime();
+    case FieldType::Unknown:
+      return *this;
   }
   return *this;
 }

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "data/provider.h"
+
+namespace data {
+
+// A database connection with its settings, like a session's single
+// connection. Providers: "SQL Server" (ODBC, FreeTDS by default) and "SQLite"
+// (the database is a file path). Failures throw DatabaseError carrying the
+// database's own message.
+class Connection {
+ public:
+  static constexpr const char* kSqlServer = "SQL Server";
+  static constexpr const char* kSqlite = "SQLite";
+
+  Connection() = default;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  const std::string& providerName() const { return providerName_; }
+  void setProviderName(std::string name) { providerName_ = std::move(name); }
+  const std::string& server() const { return server_; }
+  void setServer(std::string server) { server_ = std::move(server); }
+  const std::string& database() const { return database_; }
+  void setDatabase(std::string database) { database_ = std::move(database); }
+  const std::string& userName() const { return userName_; }
+  void setUserName(std::string userName) { userName_ = std::move(userName); }
+  const std::string& password() const { return password_; }
+  void setPassword(std::string password) { password_ = std::move(password); }
+  int port() const { return port_; }
+  void setPort(int port) { port_ = port; }
+  // The ODBC driver that reaches SQL Server ("FreeTDS" unless set).
+  const std::string& odbcDriver() const { return odbcDriver_; }
+  void setOdbcDriver(std::string driver) { odbcDriver_ = std::move(driver); }
+  int loginTimeoutSeconds() const { return loginTimeoutSeconds_; }
+  void setLoginTimeoutSeconds(int seconds) { loginTimeoutSeconds_ = seconds; }
+
+  // Opens the connection with the settings; does nothing when already open.
+  void connect();
+  // Opens an ODBC connection with a complete connection string, bypassing the
+  // provider settings (for drivers other than SQL Server's, e.g. in tests).
+  void connectOdbc(const std::string& connectionString, bool sqliteDialect);
+  // Closes every dataset opened on the connection, then the connection.
+  void disconnect();
+  bool connected() const { return session_ != nullptr; }
+
+  // The open provider session; connects first when needed.
+  ProviderSession& session();
+
+  // Runs a script of statements without parameters (schema set-up).
+  void executeScript(const std::string& script);
+
+  // Called just before the connection closes; datasets close themselves here.
+  using CloseListener = std::function<void()>;
+  uint64_t addCloseListener(CloseListener listener);
+  void removeCloseListener(uint64_t id);
+
+ private:
+  std::string providerName_ = kSqlServer;
+  std::string server_;
+  std::string database_;
+  std::string userName_;
+  std::string password_;
+  int port_ = 0;
+  std::string odbcDriver_ = "FreeTDS";
+  int loginTimeoutSeconds_ = 15;
+  std::unique_ptr<ProviderSession> session_;
+  std::map<uint64_t, CloseListener> closeListeners_;
+  uint64_t nextListenerId_ = 1;
+};
+
+}  // namespace data

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+#include "data/dataset.h"
+#include "data/dataset_event.h"
+
+namespace data {
+
+// Links a dataset to its consumers (grids, edit boxes, navigators, actions,
+// detail datasets) and tells them of data, state and current-row changes.
+class DataSource {
+ public:
+  DataSource() = default;
+  explicit DataSource(Dataset* dataset) { setDataset(dataset); }
+  DataSource(const DataSource&) = delete;
+  DataSource& operator=(const DataSource&) = delete;
+  ~DataSource() { setDataset(nullptr); }
+
+  Dataset* dataset() const { return dataset_; }
+  // Re-links to another dataset (or none); consumers are told DataChange::Data.
+  void setDataset(Dataset* dataset);
+
+  // When on, a consumer's value change puts a browsing dataset into edit state.
+  bool autoEdit() const { return autoEdit_; }
+  void setAutoEdit(bool on) { autoEdit_ = on; }
+
+  // Sets a field of the current row on behalf of a consumer: starts editing
+  // first when autoEdit is on; otherwise the dataset must already be editing.
+  void setFieldValue(std::string_view fieldName, const Value& value);
+
+  ObserverId subscribe(std::function<void(DataChange)> observer) {
+    return observers_.subscribe(std::move(observer));
+  }
+  void unsubscribe(ObserverId id) { observers_.unsubscribe(id); }
+
+ private:
+  Dataset* dataset_ = nullptr;
+  ObserverId datasetSubscription_ = 0;
+  bool autoEdit_ = true;
+  ObserverList<DataChange> observers_;
+};
+
+}  // namespace data

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/connection.h"
+#include "data/dataset.h"
+#include "data/master_link.h"
+#include "data/parameters.h"
+#include "data/write_generator.h"
+
+namespace data {
+
+// A dataset over a SQL statement on a connection: named ":name" parameters,
+// an optional master link, and writes generated from its UpdateSpec.
+class Query : public Dataset {
+ public:
+  explicit Query(Connection& connection);
+  ~Query() override;
+
+  Connection& connection() const { return *connection_; }
+
+  // The statement as lines; setting it closes the query and rescans the
+  // parameters (values of names kept stay set).
+  const std::vector<std::string>& sql() const { return sql_; }
+  void setSql(std::vector<std::string> lines);
+  // The statement as sent, with the master link's condition when linked.
+  std::string effectiveSql() const;
+
+  Parameters& params() { return params_; }
+  const Parameters& params() const { return params_; }
+  Parameter& paramByName(std::string_view name) { return params_.byName(name); }
+
+  // Links this query as the detail of a master; takes effect at once.
+  void setMasterLink(MasterLink link);
+  const std::optional<MasterLink>& masterLink() const { return masterLink_; }
+
+  void setUpdateSpec(UpdateSpec spec) { updateSpec_ = std::move(spec); }
+  const UpdateSpec& updateSpec() const { return updateSpec_; }
+
+  // Runs a statement without a result; returns the number of rows touched.
+  int64_t execSql();
+
+  bool canModify() const override;
+
+ protected:
+  Fetched fetchRows() override;
+  void writeInsert(std::vector<Value>& values) override;
+  void writeUpdate(const std::vector<Value>& original, std::vector<Value>& values) override;
+  void writeDelete(const std::vector<Value>& values) override;
+  std::vector<int> keyFieldIndexes() const override;
+  void fillNewRow() override;
+  void afterFieldsKnown() override;
+
+ private:
+  void masterChanged();
+  void rescanParameters();
+  std::vector<Value> bindValues(const std::vector<std::string>& order) const;
+  std::vector<NamedValue> keyValues(const std::vector<Value>& values) const;
+
+  Connection* connection_;
+  uint64_t closeListener_ = 0;
+  std::vector<std::string> sql_;
+  Parameters params_;
+  std::optional<MasterLink> masterLink_;
+  ObserverId masterSubscription_ = 0;
+  UpdateSpec updateSpec_;
+};
+
+}  // namespace data
