@@ -1,0 +1,60 @@
+#include "web/application.h"
+
+#include <algorithm>
+
+namespace web {
+
+Application::Application(Registry registry, const std::filesystem::path& programFile)
+    : registry_(std::move(registry)) {
+  serverModule_ = registry_.makeServerModule();
+  setServerModule(serverModule_.get());
+  serverModule_->firstInit(programFile);
+  sessions_ = std::make_unique<SessionTable>(registry_, *serverModule_);
+}
+
+Application::~Application() {
+  stop();
+  sessions_.reset();
+  if (web::serverModule() == serverModule_.get()) setServerModule(nullptr);
+}
+
+int Application::start() {
+  http_ = std::make_unique<HttpServer>(*sessions_, *serverModule_);
+  const int port = http_->bind();
+  serveThread_ = std::thread([this] { http_->serve(); });
+  watchThread_ = std::thread([this] { watchIdleSessions(); });
+  return port;
+}
+
+void Application::run() {
+  if (!http_) start();
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return stopping_; });
+}
+
+void Application::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ && !serveThread_.joinable()) return;
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (http_) http_->stop();
+  if (serveThread_.joinable()) serveThread_.join();
+  if (watchThread_.joinable()) watchThread_.join();
+  sessions_->clear();
+}
+
+void Application::watchIdleSessions() {
+  const auto timeout = std::chrono::milliseconds(serverModule_->settings.sessionTimeoutMs);
+  const auto period = std::clamp<std::chrono::milliseconds>(
+      timeout / 4, std::chrono::milliseconds(20), std::chrono::milliseconds(1000));
+  std::unique_lock lock(mutex_);
+  while (!wake_.wait_for(lock, period, [this] { return stopping_; })) {
+    lock.unlock();
+    sessions_->removeIdle(Session::Clock::now(), timeout);
+    lock.lock();
+  }
+}
+
+}  // namespace web

@@ -1,0 +1,13 @@
+#include "web/registry.h"
+
+namespace web {
+
+std::unique_ptr<ServerModule> Registry::makeServerModule() const {
+  return serverModule_ ? serverModule_() : std::make_unique<ServerModule>();
+}
+
+std::unique_ptr<SessionModule> Registry::makeSessionModule() const {
+  return sessionModule_ ? sessionModule_() : std::make_unique<SessionModule>();
+}
+
+}  // namespace web

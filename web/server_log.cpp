@@ -1,0 +1,25 @@
+#include "web/server_log.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "data/value.h"
+
+namespace web {
+
+void ServerLog::open(const std::filesystem::path& file, std::string serverName) {
+  std::lock_guard lock(mutex_);
+  file_ = file;
+  serverName_ = std::move(serverName);
+  out_.open(file, std::ios::app);
+}
+
+void ServerLog::write(const std::string& text) {
+  const std::string stamp = data::DateTime::now().toIsoString();
+  std::lock_guard lock(mutex_);
+  if (!out_.is_open()) return;
+  out_ << stamp << " [" << serverName_ << "] " << text << '\n';
+  out_.flush();
+}
+
+}  // namespace web

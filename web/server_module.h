@@ -1,0 +1,74 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "web/server_log.h"
+
+namespace web {
+
+// Secure HTTP settings: the certificate files are looked up in the files folder.
+struct SslOptions {
+  bool enabled = false;
+  std::string rootCertFile = "root.pem";
+  std::string certFile = "cert.pem";
+  std::string keyFile = "key.pem";
+};
+
+// Settings of the HTTP server and its sessions.
+struct ServerSettings {
+  int port = 8077;
+  // Empty: all local addresses.
+  std::string bindAddress = "0.0.0.0";
+  int workerThreads = 8;
+  int sessionTimeoutMs = 600000;
+  int requestTimeoutMs = 30000;
+  SslOptions ssl;
+  std::string title = "New Application";
+  std::string filesFolder = "files/";
+  std::string tempFolder = "temp/";
+  std::string serverRoot;
+  std::string connectionErrorMessage = "Connection Error";
+  std::string connectionRetryMessage = "Retrying...";
+  // The address of a reverse proxy whose forwarded-for header is believed;
+  // empty: the connection's peer address is the client address.
+  std::string trustedProxy;
+};
+
+// The process-wide server object the application derives its server module
+// from. Owns the settings, the folders and the log.
+class ServerModule {
+ public:
+  ServerModule() = default;
+  virtual ~ServerModule() = default;
+  ServerModule(const ServerModule&) = delete;
+  ServerModule& operator=(const ServerModule&) = delete;
+
+  ServerSettings settings;
+
+  // Records the start folder (the program file's folder) and the program
+  // file's name, and opens the log under the start folder. Derived modules
+  // may then read their own settings.
+  virtual void firstInit(const std::filesystem::path& programFile);
+
+  // The folder that holds the program, with a trailing separator.
+  const std::string& startPath() const { return startPath_; }
+  // The server's files folder, absolute, with a trailing separator.
+  std::string filesFolderPath() const;
+  // The folder for temporary files (session caches), absolute.
+  std::filesystem::path tempFolderPath() const;
+  const std::string& serverName() const { return serverName_; }
+  ServerLog& log() { return log_; }
+
+ private:
+  std::string startPath_;
+  std::string serverName_;
+  ServerLog log_;
+};
+
+// The one server module of the process (null before start-up).
+ServerModule* serverModule();
+void setServerModule(ServerModule* module);
+
+}  // namespace web

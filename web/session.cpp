@@ -1,0 +1,257 @@
+#include "web/session.h"
+
+#include <exception>
+#include <system_error>
+
+#include "data/errors.h"
+#include "web/secure_random.h"
+
+namespace web {
+namespace {
+
+thread_local Session* tCurrent = nullptr;
+
+bool validExtension(const std::string& ext) {
+  if (ext.empty() || ext.size() > 8) return false;
+  for (char c : ext) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+bool validCacheName(const std::string& name) {
+  auto dot = name.find('.');
+  if (dot != 32 || name.size() > 32 + 1 + 8) return false;
+  for (std::size_t i = 0; i < dot; ++i) {
+    char c = name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return validExtension(name.substr(dot + 1));
+}
+
+}  // namespace
+
+CurrentSession::CurrentSession(Session* session) : previous_(tCurrent) {
+  tCurrent = session;
+}
+CurrentSession::~CurrentSession() {
+  tCurrent = previous_;
+}
+
+Session* Session::current() {
+  return tCurrent;
+}
+
+std::string clientAddress() {
+  Session* s = Session::current();
+  return s ? s->identity().clientAddress : std::string("127.0.0.1");
+}
+
+Session::Session(const Registry& registry, ServerModule& server, SessionIdentity identity)
+    : registry_(registry),
+      server_(server),
+      identity_(std::move(identity)),
+      lastAccess_(Clock::now()) {}
+
+Session::~Session() {
+  std::lock_guard lock(mutex_);
+  CurrentSession scope(this);
+  waiting_.clear();
+  while (!forms_.empty()) forms_.pop_back();
+  module_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(cacheFolder(), ignored);
+}
+
+std::filesystem::path Session::cacheFolder() const {
+  return server_.tempFolderPath() / "sessions" / identity_.key;
+}
+
+CacheFile Session::newCacheFile(const std::string& extension) {
+  if (!validExtension(extension)) throw std::invalid_argument("unsupported file extension");
+  std::filesystem::create_directories(cacheFolder());
+  const std::string name = randomHex(16) + "." + extension;
+  return {cacheFolder() / name, "/cache/" + identity_.key + "/" + name};
+}
+
+std::optional<std::filesystem::path> Session::cacheFile(const std::string& fileName) const {
+  if (!validCacheName(fileName)) return std::nullopt;
+  std::filesystem::path p = cacheFolder() / fileName;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+  return p;
+}
+
+void Session::queueBox(const std::string& text, MsgDlgType type, const MsgDlgButtons& buttons,
+                       BoxAnswer answer) {
+  MessageBox box;
+  box.id = ++nextBoxId_;
+  box.type = type;
+  box.text = text;
+  box.buttons = buttons;
+  box.awaitsAnswer = static_cast<bool>(answer);
+  if (answer) waiting_[box.id] = std::move(answer);
+  boxes_.push_back(std::move(box));
+}
+
+template <class F>
+void Session::guarded(F&& step) {
+  try {
+    step();
+  } catch (const data::Abort&) {
+    // An abort ends the handler without a word.
+  } catch (const std::exception& e) {
+    reportError(e.what());
+  } catch (...) {
+    reportError("Unknown error");
+  }
+}
+
+void Session::reportError(const std::string& message) {
+  server_.log().write("Error in session " + identity_.key + ": " + message);
+  queueBox(message, mtError, {mbOK}, {});
+}
+
+void Session::start() {
+  started_ = true;
+  try {
+    module_ = registry_.makeSessionModule();
+    module_->created();
+  } catch (const std::exception& e) {
+    // The session cannot start without its module; the browser learns why.
+    server_.log().write("Session " + identity_.key + " could not start: " + e.what());
+    queueBox(e.what(), mtError, {mbOK}, {});
+    endMessage_ = kSessionEndedMessage;
+    ended_ = true;
+    return;
+  }
+  const FormFactory& login = registry_.loginForm(0);
+  showForm(login ? login : registry_.mainForm(0));
+}
+
+void Session::showForm(const FormFactory& factory) {
+  if (!factory) return;
+  Form* form = nullptr;
+  guarded([&] {
+    forms_.push_back(factory());
+    form = forms_.back().get();
+  });
+  if (!form) return;
+  newForms_.push_back(form->id());
+  if (form->OnCreate) guarded([&] { form->OnCreate(form); });
+}
+
+void Session::dispatch(const Json& event) {
+  if (!event.is_object()) return;
+  const std::string target = event.value("c", "");
+  const std::string name = event.value("e", "");
+  const Json args = event.contains("a") ? event["a"] : Json::object();
+  if (target == "box") {
+    if (name == "answer" && args.value("box", 0) > 0) {
+      answerBox(args.value("box", 0), args.value("result", static_cast<int>(mrNone)));
+    }
+    return;
+  }
+  if (forms_.empty()) return;
+  // Only the form in front takes events, and only from components the user
+  // can reach: a hidden or disabled control cannot be driven by a crafted
+  // request.
+  Component* component = forms_.back()->findById(target);
+  if (!component || !component->interactive()) return;
+  guarded([&] { component->handleEvent(name, args); });
+}
+
+void Session::answerBox(int boxId, int result) {
+  auto it = waiting_.find(boxId);
+  if (it == waiting_.end()) return;
+  BoxAnswer answer = std::move(it->second);
+  waiting_.erase(it);
+  guarded([&] { answer(result); });
+}
+
+void Session::closeFinishedForms(Json& ops) {
+  while (!forms_.empty() && forms_.back()->modalResult() != mrNone) {
+    std::unique_ptr<Form> closing = std::move(forms_.back());
+    forms_.pop_back();
+    const int result = closing->modalResult();
+    const bool wasLogin = dynamic_cast<LoginForm*>(closing.get()) != nullptr;
+    ops.push_back({{"op", "close"}, {"id", closing->id()}});
+    std::erase(newForms_, closing->id());
+    closing.reset();
+    if (wasLogin && result == mrOk) {
+      showForm(registry_.mainForm(0));
+    }
+  }
+  if (forms_.empty() && !ended_) {
+    endMessage_ = kSessionEndedMessage;
+    ended_ = true;
+  }
+}
+
+Json Session::renderAll() {
+  Json ops = Json::array();
+  ops.push_back({{"op", "reset"}});
+  for (auto& form : forms_) {
+    ops.push_back({{"op", "form"}, {"node", form->render()}});
+    form->clearChanges();
+  }
+  newForms_.clear();
+  return ops;
+}
+
+Json Session::handle(const Json& request) {
+  std::lock_guard lock(mutex_);
+  touch();
+  const long long seq = request.value("seq", -1LL);
+  if (seq >= 0 && seq == lastSeq_) return lastResponse_;
+
+  CurrentSession scope(this);
+  Json ops = Json::array();
+  const bool init = request.value("init", false);
+  if (!started_) start();
+  if (!ended_) {
+    if (init) ops = renderAll();
+    if (request.contains("events") && request["events"].is_array()) {
+      for (const auto& event : request["events"]) {
+        if (ended_) break;
+        dispatch(event);
+        closeFinishedForms(ops);
+      }
+    }
+    closeFinishedForms(ops);
+    for (auto& form : forms_) {
+      if (std::find(newForms_.begin(), newForms_.end(), form->id()) != newForms_.end()) {
+        ops.push_back({{"op", "form"}, {"node", form->render()}});
+        form->clearChanges();
+      } else {
+        form->collectChanges(ops);
+      }
+    }
+    newForms_.clear();
+  }
+
+  Json boxes = Json::array();
+  for (const auto& box : boxes_) {
+    Json buttons = Json::array();
+    for (MsgDlgBtn b : box.buttons) {
+      buttons.push_back({{"caption", buttonName(b)}, {"result", buttonResult(b)}});
+    }
+    boxes.push_back({{"id", box.id},
+                     {"type", dialogTypeName(box.type)},
+                     {"text", box.text},
+                     {"buttons", std::move(buttons)}});
+  }
+  boxes_.clear();
+
+  Json response = {{"seq", seq}, {"ops", std::move(ops)}, {"boxes", std::move(boxes)}};
+  response["title"] = module_ ? module_->Title : server_.settings.title;
+  if (module_) response["invalidSessionMessage"] = module_->InvalidSessionMessage;
+  if (ended_) {
+    response["ended"] = {{"message", endMessage_.empty() ? kSessionEndedMessage : endMessage_}};
+  }
+  lastSeq_ = seq;
+  lastResponse_ = response;
+  return response;
+}
+
+}  // namespace web

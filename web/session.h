@@ -1,0 +1,131 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "web/component.h"
+#include "web/form.h"
+#include "web/message_box.h"
+#include "web/registry.h"
+
+namespace web {
+
+// A file reserved in the session's cache folder and the URL it is served at.
+struct CacheFile {
+  std::filesystem::path path;
+  std::string url;
+};
+
+// Who the session is to the browser: its public key (names the session in
+// headers and URLs), its secret id (the cookie) and the page's token.
+struct SessionIdentity {
+  std::string key;
+  std::string secret;
+  std::string token;
+  std::string clientAddress = "127.0.0.1";
+};
+
+// One browser session: its session module, its open forms and its queued
+// message boxes. Events run one at a time under the session's own lock;
+// handle() is the single event interface, used by the HTTP server and by the
+// in-process test client alike.
+class Session {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  Session(const Registry& registry, ServerModule& server, SessionIdentity identity);
+  // Frees the forms, then the session module, then the cache folder.
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The session whose code runs on this thread, or null.
+  static Session* current();
+
+  const SessionIdentity& identity() const { return identity_; }
+  const std::string& key() const { return identity_.key; }
+  SessionModule* module() const { return module_.get(); }
+  ServerModule& server() const { return server_; }
+
+  // Runs one request of the browser: {"seq", "init", "events": [{"c","e","a"}]}
+  // and answers {"seq", "title", "ops", "boxes", "ended"}. A repeated seq
+  // gets the earlier answer again, so a retried request never runs twice.
+  Json handle(const Json& request);
+
+  // Queues a box for the browser (see MessageDlg).
+  void queueBox(const std::string& text, MsgDlgType type, const MsgDlgButtons& buttons,
+                BoxAnswer answer);
+
+  // Reserves a new, unguessable file name with the extension in the
+  // session's cache folder (made when missing); the file itself is not made.
+  CacheFile newCacheFile(const std::string& extension);
+  // The path of a cache file of this session by its URL name, if it exists.
+  std::optional<std::filesystem::path> cacheFile(const std::string& fileName) const;
+  std::filesystem::path cacheFolder() const;
+
+  // The forms open now, the front one last.
+  const std::vector<std::unique_ptr<Form>>& forms() const { return forms_; }
+  bool ended() const { return ended_.load(); }
+  // Ends the session from outside (browser closed, time-out, shutdown).
+  void end() { ended_ = true; }
+  Clock::time_point lastAccess() const { return lastAccess_.load(); }
+  void touch() { lastAccess_ = Clock::now(); }
+
+ private:
+  friend class CurrentSession;
+  void start();
+  void showForm(const FormFactory& factory);
+  void dispatch(const Json& event);
+  void answerBox(int boxId, int result);
+  void closeFinishedForms(Json& ops);
+  // Runs application code, turning what escapes it into an error box.
+  template <class F>
+  void guarded(F&& step);
+  void reportError(const std::string& message);
+  Json renderAll();
+
+  const Registry& registry_;
+  ServerModule& server_;
+  SessionIdentity identity_;
+  std::mutex mutex_;
+  std::atomic<Clock::time_point> lastAccess_;
+  std::atomic<bool> ended_{false};
+  bool started_ = false;
+  std::string endMessage_;
+  std::unique_ptr<SessionModule> module_;
+  std::vector<std::unique_ptr<Form>> forms_;
+  std::vector<std::string> newForms_;
+  std::vector<MessageBox> boxes_;
+  std::map<int, BoxAnswer> waiting_;
+  int nextBoxId_ = 0;
+  long long lastSeq_ = -1;
+  Json lastResponse_;
+};
+
+// Makes a session current on this thread for the scope's lifetime.
+class CurrentSession {
+ public:
+  explicit CurrentSession(Session* session);
+  ~CurrentSession();
+  CurrentSession(const CurrentSession&) = delete;
+  CurrentSession& operator=(const CurrentSession&) = delete;
+
+ private:
+  Session* previous_;
+};
+
+// The client address the framework recorded for the current session;
+// "127.0.0.1" for code running outside a web session.
+std::string clientAddress();
+
+// The text the browser shows after the login form closed without mrOk.
+inline constexpr const char* kSessionEndedMessage = "สิ้นสุดการใช้งานแล้ว";
+
+}  // namespace web

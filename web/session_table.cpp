@@ -1,0 +1,91 @@
+#include "web/session_table.h"
+
+#include <vector>
+
+#include "web/secure_random.h"
+
+namespace web {
+
+SessionTable::SessionTable(const Registry& registry, ServerModule& server)
+    : registry_(registry), server_(server) {
+  invalidSessionMessage_ = SessionModule().InvalidSessionMessage;
+}
+
+SessionTable::~SessionTable() {
+  clear();
+}
+
+std::shared_ptr<Session> SessionTable::create(const std::string& clientAddress) {
+  SessionIdentity identity;
+  identity.key = randomHex(8);
+  identity.secret = randomHex(32);
+  identity.token = randomHex(32);
+  identity.clientAddress = clientAddress;
+  auto session = std::make_shared<Session>(registry_, server_, std::move(identity));
+  std::lock_guard lock(mutex_);
+  sessions_[session->key()] = session;
+  return session;
+}
+
+std::shared_ptr<Session> SessionTable::find(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto it = sessions_.find(key);
+  if (it == sessions_.end()) return nullptr;
+  return it->second;
+}
+
+void SessionTable::remove(const std::string& key) {
+  std::shared_ptr<Session> freed;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = sessions_.find(key);
+    if (it == sessions_.end()) return;
+    freed = std::move(it->second);
+    sessions_.erase(it);
+  }
+  freed->end();
+  // The session is destroyed here, outside the table's lock, or by the last
+  // request still holding it.
+}
+
+void SessionTable::removeIdle(Session::Clock::time_point now, std::chrono::milliseconds timeout) {
+  std::vector<std::shared_ptr<Session>> freed;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+      if (now - it->second->lastAccess() > timeout || it->second->ended()) {
+        freed.push_back(std::move(it->second));
+        it = sessions_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& s : freed) s->end();
+}
+
+void SessionTable::clear() {
+  std::map<std::string, std::shared_ptr<Session>> freed;
+  {
+    std::lock_guard lock(mutex_);
+    freed.swap(sessions_);
+  }
+  for (auto& [key, s] : freed) s->end();
+}
+
+std::size_t SessionTable::size() const {
+  std::lock_guard lock(mutex_);
+  return sessions_.size();
+}
+
+void SessionTable::noteInvalidSessionMessage(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  invalidSessionMessage_ = text;
+}
+
+std::string SessionTable::invalidSessionMessage() const {
+  std::lock_guard lock(mutex_);
+  return invalidSessionMessage_;
+}
+
+}  // namespace web

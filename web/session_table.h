@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "web/session.h"
+
+namespace web {
+
+// The live sessions of the server by public key. The table's lock guards only
+// the map: events run under each session's own lock, so sessions never wait
+// for one another.
+class SessionTable {
+ public:
+  SessionTable(const Registry& registry, ServerModule& server);
+  ~SessionTable();
+
+  // Makes a new session with fresh random identity.
+  std::shared_ptr<Session> create(const std::string& clientAddress);
+  std::shared_ptr<Session> find(const std::string& key) const;
+  // Ends and frees a session (its forms, module and cache folder).
+  void remove(const std::string& key);
+  // Ends sessions without a request for longer than the time-out.
+  void removeIdle(Session::Clock::time_point now, std::chrono::milliseconds timeout);
+  // Ends every session (server shutdown).
+  void clear();
+  std::size_t size() const;
+
+  // The invalid-session text of the session module, for requests that name
+  // a session that no longer exists.
+  std::string invalidSessionMessage() const;
+  // Records the text a live session's module gives.
+  void noteInvalidSessionMessage(const std::string& text);
+
+ private:
+  const Registry& registry_;
+  ServerModule& server_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<Session>> sessions_;
+  std::string invalidSessionMessage_;
+};
+
+}  // namespace web
