@@ -33,10 +33,12 @@ class DataSource {
     return observers_.subscribe(std::move(observer));
   }
   void unsubscribe(ObserverId id) { observers_.unsubscribe(id); }
+  // Unsubscribes later; safe to call after this data source is gone.
+  std::function<void()> unsubscriber(ObserverId id) const { return observers_.unsubscriber(id); }
 
  private:
   Dataset* dataset_ = nullptr;
-  ObserverId datasetSubscription_ = 0;
+  std::function<void()> unsubscribeDataset_;
   bool autoEdit_ = true;
   ObserverList<DataChange> observers_;
 };

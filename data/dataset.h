@@ -147,6 +147,8 @@ class Dataset {
     return observers_.subscribe(std::move(observer));
   }
   void unsubscribe(ObserverId id) { observers_.unsubscribe(id); }
+  // Unsubscribes later; safe to call after this dataset is gone.
+  std::function<void()> unsubscriber(ObserverId id) const { return observers_.unsubscriber(id); }
 
  protected:
   // One fetched row; `id` stays the same while the row lives.
@@ -174,6 +176,7 @@ class Dataset {
   virtual void afterFieldsKnown() {}
 
   int requireField(std::string_view name) const;
+  FieldDef& mutableFieldDef(int index) { return fields_.at(index); }
   void notify(DataChange change) { observers_.notify(change); }
   // Fetches anew and lands on the first row (used by master links).
   void refetch();
@@ -187,7 +190,7 @@ class Dataset {
   struct LookupLink {
     LookupFieldDef def;
     int keyIndex = -1;
-    ObserverId subscription = 0;
+    std::function<void()> unsubscribe;
   };
 
   void loadRows(Fetched fetched);

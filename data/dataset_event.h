@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace data {
@@ -25,20 +26,29 @@ class ObserverList {
   using Callback = std::function<void(Args...)>;
 
   ObserverId subscribe(Callback callback) {
-    const ObserverId id = nextId_++;
-    callbacks_.emplace(id, std::move(callback));
+    const ObserverId id = state_->nextId++;
+    state_->callbacks.emplace(id, std::move(callback));
     return id;
   }
-  void unsubscribe(ObserverId id) { callbacks_.erase(id); }
+  void unsubscribe(ObserverId id) { state_->callbacks.erase(id); }
+  // A call that unsubscribes later and does nothing once the list is gone,
+  // so the subscriber need not outlive, nor be outlived by, the list.
+  std::function<void()> unsubscriber(ObserverId id) const {
+    return [weak = std::weak_ptr<State>(state_), id] {
+      if (auto state = weak.lock()) state->callbacks.erase(id);
+    };
+  }
 
   void notify(Args... args) {
-    // Callbacks may subscribe or unsubscribe others; walk a snapshot of ids.
+    // Callbacks may subscribe or unsubscribe others; walk a snapshot of ids
+    // and keep the state alive should the owner go away meanwhile.
+    auto state = state_;
     std::vector<ObserverId> ids;
-    ids.reserve(callbacks_.size());
-    for (const auto& [id, callback] : callbacks_) ids.push_back(id);
+    ids.reserve(state->callbacks.size());
+    for (const auto& entry : state->callbacks) ids.push_back(entry.first);
     for (ObserverId id : ids) {
-      auto it = callbacks_.find(id);
-      if (it != callbacks_.end()) {
+      auto it = state->callbacks.find(id);
+      if (it != state->callbacks.end()) {
         Callback callback = it->second;
         callback(args...);
       }
@@ -46,8 +56,11 @@ class ObserverList {
   }
 
  private:
-  std::map<ObserverId, Callback> callbacks_;
-  ObserverId nextId_ = 1;
+  struct State {
+    std::map<ObserverId, Callback> callbacks;
+    ObserverId nextId = 1;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace data

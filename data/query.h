@@ -64,7 +64,8 @@ class Query : public Dataset {
   std::vector<std::string> sql_;
   Parameters params_;
   std::optional<MasterLink> masterLink_;
-  ObserverId masterSubscription_ = 0;
+  std::function<void()> unsubscribeMaster_;
+  std::vector<Value> lastMasterValues_;
   UpdateSpec updateSpec_;
 };
 

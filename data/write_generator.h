@@ -36,7 +36,8 @@ struct NamedValue {
 // skipped. Throws DataError when a name is not a plain identifier.
 GeneratedStatement generateInsert(const UpdateSpec& spec, const std::vector<NamedValue>& values);
 
-// UPDATE of the changed fields, finding the row by the key's old values.
+// UPDATE of the changed fields, finding the row by the key's old values; an
+// empty statement when nothing writable changed.
 GeneratedStatement generateUpdate(const UpdateSpec& spec, const std::vector<NamedValue>& changed,
                                   const std::vector<NamedValue>& oldKey);
 

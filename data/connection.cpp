@@ -1,0 +1,63 @@
+#include "data/connection.h"
+
+#include "data/errors.h"
+#include "data/providers/odbc/odbc_provider.h"
+#include "data/providers/odbc/sql_server_connection_string.h"
+#include "data/providers/sqlite/sqlite_provider.h"
+
+namespace data {
+
+Connection::~Connection() {
+  disconnect();
+}
+
+void Connection::connect() {
+  if (session_) return;
+  if (providerName_ == kSqlite) {
+    session_ = sqlite::open(database_);
+  } else if (providerName_ == kSqlServer) {
+    odbc::SqlServerSettings settings{odbcDriver_, server_, port_, database_, userName_, password_};
+    session_ = odbc::open(odbc::sqlServerConnectionString(settings),
+                          odbc::IdentityDialect::SqlServer, loginTimeoutSeconds_);
+  } else {
+    throw DatabaseError("Unknown provider: " + providerName_);
+  }
+}
+
+void Connection::connectOdbc(const std::string& connectionString, bool sqliteDialect) {
+  disconnect();
+  session_ =
+      odbc::open(connectionString,
+                 sqliteDialect ? odbc::IdentityDialect::Sqlite : odbc::IdentityDialect::SqlServer,
+                 loginTimeoutSeconds_);
+}
+
+void Connection::disconnect() {
+  if (!session_) return;
+  // Listeners may remove themselves while being called.
+  std::vector<CloseListener> listeners;
+  for (const auto& [id, listener] : closeListeners_) listeners.push_back(listener);
+  for (const auto& listener : listeners) listener();
+  session_.reset();
+}
+
+ProviderSession& Connection::session() {
+  connect();
+  return *session_;
+}
+
+void Connection::executeScript(const std::string& script) {
+  session().executeScript(script);
+}
+
+uint64_t Connection::addCloseListener(CloseListener listener) {
+  const uint64_t id = nextListenerId_++;
+  closeListeners_.emplace(id, std::move(listener));
+  return id;
+}
+
+void Connection::removeCloseListener(uint64_t id) {
+  closeListeners_.erase(id);
+}
+
+}  // namespace data

@@ -1,0 +1,309 @@
+#include "data/providers/odbc/odbc_provider.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+
+#include "data/errors.h"
+
+namespace data::odbc {
+namespace {
+
+// The driver's diagnostic records of a handle, joined into one message.
+std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+  std::string message;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLCHAR state[6] = {};
+    SQLCHAR text[1024] = {};
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT length = 0;
+    const SQLRETURN rc =
+        SQLGetDiagRec(handleType, handle, record, state, &nativeError, text, sizeof text, &length);
+    if (!SQL_SUCCEEDED(rc)) break;
+    if (!message.empty()) message += '\n';
+    message += reinterpret_cast<const char*>(text);
+  }
+  return message.empty() ? "ODBC call failed" : message;
+}
+
+void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) {
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw DatabaseError(diagnostics(handleType, handle));
+}
+
+// One statement handle, freed on scope exit.
+class StatementHandle {
+ public:
+  explicit StatementHandle(SQLHDBC dbc) {
+    odbc::check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
+  }
+  ~StatementHandle() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
+  StatementHandle(const StatementHandle&) = delete;
+  StatementHandle& operator=(const StatementHandle&) = delete;
+  SQLHSTMT get() const { return stmt_; }
+  void check(SQLRETURN rc) const { odbc::check(rc, SQL_HANDLE_STMT, stmt_); }
+
+ private:
+  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+};
+
+// Parameter buffers must live until the statement has run.
+struct BoundParameter {
+  std::string text;
+  int64_t integer = 0;
+  double real = 0;
+  unsigned char bit = 0;
+  SQL_TIMESTAMP_STRUCT timestamp{};
+  SQLLEN indicator = 0;
+};
+
+void bindParameters(const StatementHandle& stmt, const std::vector<Value>& params,
+                    std::vector<BoundParameter>& buffers) {
+  buffers.resize(params.size());
+  for (size_t i = 0; i < params.size(); ++i) {
+    const Value& v = params[i];
+    BoundParameter& b = buffers[i];
+    const auto number = static_cast<SQLUSMALLINT>(i + 1);
+    SQLSMALLINT cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, digits = 0;
+    SQLULEN columnSize = 1;
+    SQLPOINTER data = nullptr;
+    SQLLEN bufferLength = 0;
+    switch (v.kind()) {
+      case FieldType::Unknown:
+        b.indicator = SQL_NULL_DATA;
+        break;
+      case FieldType::Integer:
+        b.integer = v.asInteger();
+        cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, columnSize = 19, data = &b.integer;
+        break;
+      case FieldType::Float:
+        b.real = v.asFloat();
+        cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, columnSize = 15, data = &b.real;
+        break;
+      case FieldType::Boolean:
+        b.bit = v.asBool() ? 1 : 0;
+        cType = SQL_C_BIT, sqlType = SQL_BIT, data = &b.bit;
+        break;
+      case FieldType::Currency:
+        // Decimal text keeps every digit; the server converts it exactly.
+        b.text = v.asCurrency().toString();
+        sqlType = SQL_DECIMAL, columnSize = 19, digits = 4;
+        break;
+      case FieldType::Date:
+      case FieldType::DateTime: {
+        const DateTime d = v.asDateTime();
+        b.timestamp = {static_cast<SQLSMALLINT>(d.year),
+                       static_cast<SQLUSMALLINT>(d.month),
+                       static_cast<SQLUSMALLINT>(d.day),
+                       static_cast<SQLUSMALLINT>(d.hour),
+                       static_cast<SQLUSMALLINT>(d.minute),
+                       static_cast<SQLUSMALLINT>(d.second),
+                       static_cast<SQLUINTEGER>(d.millisecond) * 1000000u};
+        cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, columnSize = 23, digits = 3;
+        data = &b.timestamp;
+        break;
+      }
+      case FieldType::Text:
+        b.text = v.asText();
+        sqlType = SQL_WVARCHAR;
+        break;
+    }
+    if (v.kind() == FieldType::Text || v.kind() == FieldType::Currency) {
+      data = b.text.data();
+      b.indicator = static_cast<SQLLEN>(b.text.size());
+      bufferLength = b.indicator;
+      columnSize = b.text.empty() ? 1 : b.text.size();
+    }
+    stmt.check(SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, columnSize,
+                                digits, data, bufferLength, &b.indicator));
+  }
+}
+
+ColumnInfo describeColumn(const StatementHandle& stmt, SQLUSMALLINT column) {
+  SQLCHAR name[256] = {};
+  SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
+  SQLULEN size = 0;
+  stmt.check(SQLDescribeCol(stmt.get(), column, name, sizeof name, &nameLength, &sqlType, &size,
+                            &digits, &nullable));
+  SQLCHAR typeName[128] = {};
+  SQLSMALLINT typeNameLength = 0;
+  SQLColAttribute(stmt.get(), column, SQL_DESC_TYPE_NAME, typeName, sizeof typeName,
+                  &typeNameLength, nullptr);
+  std::string declared = reinterpret_cast<const char*>(typeName);
+  ColumnInfo info = columnFromDeclaredType(reinterpret_cast<const char*>(name), declared);
+  // The driver's type code decides where the type name is unknown.
+  if (info.type == FieldType::Unknown) {
+    switch (sqlType) {
+      case SQL_BIT:
+        info.type = FieldType::Boolean;
+        break;
+      case SQL_TINYINT:
+      case SQL_SMALLINT:
+      case SQL_INTEGER:
+      case SQL_BIGINT:
+        info.type = FieldType::Integer;
+        break;
+      case SQL_REAL:
+      case SQL_FLOAT:
+      case SQL_DOUBLE:
+        info.type = FieldType::Float;
+        break;
+      case SQL_DECIMAL:
+      case SQL_NUMERIC:
+        info.type = digits <= 4 ? FieldType::Currency : FieldType::Float;
+        break;
+      case SQL_TYPE_DATE:
+        info.type = FieldType::Date;
+        break;
+      case SQL_TYPE_TIMESTAMP:
+        info.type = FieldType::DateTime;
+        break;
+      default:
+        info.type = FieldType::Text;
+    }
+  }
+  if (info.type == FieldType::Text && info.size == 0 && size > 0 && size < 65536)
+    info.size = static_cast<int>(size);
+  return info;
+}
+
+// Reads one value as text (the driver converts), then to the column's type.
+Value readValue(const StatementHandle& stmt, SQLUSMALLINT column, FieldType type) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc =
+        SQLGetData(stmt.get(), column, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) break;
+    stmt.check(rc);
+    if (indicator == SQL_NULL_DATA) return {};
+    if (rc == SQL_SUCCESS_WITH_INFO &&
+        (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof buffer))) {
+      text.append(buffer, sizeof buffer - 1);  // truncated chunk: more follows
+      continue;
+    }
+    text.append(buffer, static_cast<size_t>(indicator));
+    break;
+  }
+  return Value(std::move(text)).convertedTo(type);
+}
+
+class OdbcSession final : public ProviderSession {
+ public:
+  OdbcSession(const std::string& connectionString, IdentityDialect dialect, int loginTimeout)
+      : dialect_(dialect) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_)))
+      throw DatabaseError("Cannot start the ODBC driver manager");
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_))) {
+      SQLFreeHandle(SQL_HANDLE_ENV, env_);
+      throw DatabaseError("Cannot start an ODBC connection");
+    }
+    if (loginTimeout > 0)
+      SQLSetConnectAttr(dbc_, SQL_ATTR_LOGIN_TIMEOUT,
+                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout)), 0);
+    std::string in = connectionString;
+    SQLCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
+                                          static_cast<SQLSMALLINT>(in.size()), out, sizeof out,
+                                          &outLength, SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc)) {
+      std::string message = diagnostics(SQL_HANDLE_DBC, dbc_);
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+      SQLFreeHandle(SQL_HANDLE_ENV, env_);
+      throw DatabaseError(message);
+    }
+  }
+  ~OdbcSession() override {
+    SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+
+  ResultSet query(const std::string& sql, const std::vector<Value>& params) override {
+    StatementHandle stmt(dbc_);
+    run(stmt, sql, params);
+    return fetchAll(stmt);
+  }
+
+  int64_t execute(const std::string& sql, const std::vector<Value>& params) override {
+    StatementHandle stmt(dbc_);
+    run(stmt, sql, params);
+    SQLLEN count = 0;
+    stmt.check(SQLRowCount(stmt.get(), &count));
+    return count;
+  }
+
+  Value insertReturningIdentity(const std::string& sql, const std::vector<Value>& params) override {
+    if (dialect_ == IdentityDialect::Sqlite) {
+      execute(sql, params);
+      ResultSet id = query("SELECT last_insert_rowid()", {});
+      return id.rows.empty() ? Value() : id.rows[0][0].convertedTo(FieldType::Integer);
+    }
+    // SCOPE_IDENTITY() sees only the batch it runs in.
+    StatementHandle stmt(dbc_);
+    run(stmt, "SET NOCOUNT ON; " + sql + "; SELECT CAST(SCOPE_IDENTITY() AS bigint)", params);
+    SQLSMALLINT columns = 0;
+    while (SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) && columns == 0) {
+      const SQLRETURN rc = SQLMoreResults(stmt.get());
+      if (rc == SQL_NO_DATA) return {};
+      stmt.check(rc);
+    }
+    ResultSet id = fetchAll(stmt);
+    return id.rows.empty() ? Value() : id.rows[0][0].convertedTo(FieldType::Integer);
+  }
+
+  void executeScript(const std::string& script) override {
+    StatementHandle stmt(dbc_);
+    std::string text = script;
+    const SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                                       static_cast<SQLINTEGER>(text.size()));
+    stmt.check(rc);
+    while (SQL_SUCCEEDED(SQLMoreResults(stmt.get()))) {
+    }
+  }
+
+ private:
+  static void run(const StatementHandle& stmt, const std::string& sql,
+                  const std::vector<Value>& params) {
+    std::string text = sql;
+    stmt.check(SQLPrepare(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                          static_cast<SQLINTEGER>(text.size())));
+    std::vector<BoundParameter> buffers;
+    bindParameters(stmt, params, buffers);
+    stmt.check(SQLExecute(stmt.get()));
+  }
+
+  static ResultSet fetchAll(const StatementHandle& stmt) {
+    ResultSet result;
+    SQLSMALLINT count = 0;
+    stmt.check(SQLNumResultCols(stmt.get(), &count));
+    for (SQLUSMALLINT c = 1; c <= count; ++c) result.columns.push_back(describeColumn(stmt, c));
+    for (;;) {
+      const SQLRETURN rc = SQLFetch(stmt.get());
+      if (rc == SQL_NO_DATA) break;
+      stmt.check(rc);
+      std::vector<Value> row;
+      row.reserve(count);
+      for (SQLUSMALLINT c = 1; c <= count; ++c)
+        row.push_back(readValue(stmt, c, result.columns[c - 1].type));
+      result.rows.push_back(std::move(row));
+    }
+    return result;
+  }
+
+  IdentityDialect dialect_;
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+};
+
+}  // namespace
+
+std::unique_ptr<ProviderSession> open(const std::string& connectionString, IdentityDialect dialect,
+                                      int loginTimeoutSeconds) {
+  return std::make_unique<OdbcSession>(connectionString, dialect, loginTimeoutSeconds);
+}
+
+}  // namespace data::odbc

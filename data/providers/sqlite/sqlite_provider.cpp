@@ -1,0 +1,160 @@
+#include "data/providers/sqlite/sqlite_provider.h"
+
+#include <sqlite3.h>
+
+#include <soci/session.h>
+
+#include "data/errors.h"
+#include "data/providers/sqlite/soci_sqlite_session.h"
+
+namespace data::sqlite {
+namespace {
+
+// A prepared statement that finalizes itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
+        SQLITE_OK)
+      fail();
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bind(const std::vector<Value>& params) {
+    for (size_t i = 0; i < params.size(); ++i) bindOne(static_cast<int>(i + 1), params[i]);
+  }
+  // True while a row is ready.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail();
+    return false;
+  }
+  sqlite3_stmt* get() const { return stmt_; }
+
+  [[noreturn]] void fail() const { throw DatabaseError(sqlite3_errmsg(db_)); }
+
+ private:
+  void bindOne(int index, const Value& value) {
+    int rc = SQLITE_OK;
+    switch (value.kind()) {
+      case FieldType::Unknown:
+        rc = sqlite3_bind_null(stmt_, index);
+        break;
+      case FieldType::Integer:
+        rc = sqlite3_bind_int64(stmt_, index, value.asInteger());
+        break;
+      case FieldType::Float:
+        rc = sqlite3_bind_double(stmt_, index, value.asFloat());
+        break;
+      case FieldType::Boolean:
+        rc = sqlite3_bind_int(stmt_, index, value.asBool() ? 1 : 0);
+        break;
+      case FieldType::Currency: {
+        // Exact decimal text; a money column's affinity turns it into a number.
+        const std::string text = value.asCurrency().toString();
+        rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const std::string text = value.asText();
+        rc = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                               SQLITE_TRANSIENT);
+      }
+    }
+    if (rc != SQLITE_OK) fail();
+  }
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+Value readColumn(sqlite3_stmt* stmt, int column) {
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+      return {};
+    case SQLITE_INTEGER:
+      return Value(static_cast<int64_t>(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(stmt, column));
+    default: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      return Value(std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column))));
+    }
+  }
+}
+
+class SqliteSession final : public ProviderSession {
+ public:
+  explicit SqliteSession(std::unique_ptr<soci::session> session)
+      : session_(std::move(session)), db_(nativeHandle(*session_)) {}
+
+  ResultSet query(const std::string& sql, const std::vector<Value>& params) override {
+    Statement stmt(db_, sql);
+    stmt.bind(params);
+    ResultSet result;
+    const int count = sqlite3_column_count(stmt.get());
+    for (int c = 0; c < count; ++c) {
+      const char* decl = sqlite3_column_decltype(stmt.get(), c);
+      result.columns.push_back(
+          columnFromDeclaredType(sqlite3_column_name(stmt.get(), c), decl ? decl : ""));
+    }
+    while (stmt.step()) {
+      std::vector<Value> row;
+      row.reserve(count);
+      for (int c = 0; c < count; ++c) {
+        Value v = readColumn(stmt.get(), c);
+        ColumnInfo& column = result.columns[c];
+        // A computed column has no declared type: the first value decides.
+        if (column.type == FieldType::Unknown && !v.isNull()) column.type = v.kind();
+        if (!v.isNull() && v.kind() != column.type) {
+          try {
+            v = v.convertedTo(column.type);
+          } catch (const ConversionError&) {
+            // A value SQLite let in against the column's type stays as stored.
+          }
+        }
+        row.push_back(std::move(v));
+      }
+      result.rows.push_back(std::move(row));
+    }
+    return result;
+  }
+
+  int64_t execute(const std::string& sql, const std::vector<Value>& params) override {
+    Statement stmt(db_, sql);
+    stmt.bind(params);
+    while (stmt.step()) {
+    }
+    return sqlite3_changes(db_);
+  }
+
+  Value insertReturningIdentity(const std::string& sql, const std::vector<Value>& params) override {
+    execute(sql, params);
+    return Value(static_cast<int64_t>(sqlite3_last_insert_rowid(db_)));
+  }
+
+  void executeScript(const std::string& script) override {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+      std::string text = message ? message : sqlite3_errmsg(db_);
+      sqlite3_free(message);
+      throw DatabaseError(text);
+    }
+  }
+
+ private:
+  std::unique_ptr<soci::session> session_;
+  sqlite3* db_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProviderSession> open(const std::string& databaseFile) {
+  return std::make_unique<SqliteSession>(openSociSession(databaseFile));
+}
+
+}  // namespace data::sqlite

@@ -1,0 +1,220 @@
+#include "data/query.h"
+
+#include "data/data_source.h"
+#include "data/errors.h"
+#include "data/sql_statement.h"
+
+namespace data {
+namespace {
+
+// Marks the columns our generated statements use to find a re-read row.
+constexpr const char* kRefreshKeyPrefix = "refresh_key_";
+
+}  // namespace
+
+Query::Query(Connection& connection) : connection_(&connection) {
+  closeListener_ = connection.addCloseListener([this] { close(); });
+}
+
+Query::~Query() {
+  if (unsubscribeMaster_) unsubscribeMaster_();
+  connection_->removeCloseListener(closeListener_);
+}
+
+void Query::setSql(std::vector<std::string> lines) {
+  close();
+  sql_ = std::move(lines);
+  rescanParameters();
+}
+
+std::string Query::effectiveSql() const {
+  std::string sql = joinLines(sql_);
+  if (!masterLink_ || masterLink_->detailFields.empty()) return sql;
+  const std::string alias = firstTableAlias(sql);
+  std::string condition;
+  for (const auto& field : masterLink_->detailFields) {
+    if (!isPlainIdentifier(field)) throw DataError("Invalid detail field name: " + field);
+    if (!condition.empty()) condition += " AND ";
+    condition += (alias.empty() ? "" : alias + ".") + field + " = :" + field;
+  }
+  return addCondition(sql, condition);
+}
+
+void Query::rescanParameters() {
+  params_.reset(scanParameterNames(effectiveSql()));
+}
+
+void Query::setMasterLink(MasterLink link) {
+  if (link.masterFields.size() != link.detailFields.size())
+    throw DataError("Master and detail fields differ in number");
+  if (unsubscribeMaster_) unsubscribeMaster_();
+  unsubscribeMaster_ = nullptr;
+  masterLink_ = std::move(link);
+  lastMasterValues_.clear();
+  rescanParameters();
+  if (masterLink_->master) {
+    const ObserverId id = masterLink_->master->subscribe([this](DataChange change) {
+      if (change == DataChange::CurrentRow || change == DataChange::Data) masterChanged();
+    });
+    unsubscribeMaster_ = masterLink_->master->unsubscriber(id);
+  }
+  if (active()) refetch();
+}
+
+void Query::masterChanged() {
+  if (!active() || !masterLink_) return;
+  std::vector<Value> values;
+  const Dataset* master = masterLink_->master ? masterLink_->master->dataset() : nullptr;
+  for (const auto& field : masterLink_->masterFields)
+    values.push_back(master && master->active() ? master->value(field) : Value());
+  if (values == lastMasterValues_) return;
+  refetch();
+}
+
+std::vector<Value> Query::bindValues(const std::vector<std::string>& order) const {
+  std::vector<Value> values;
+  values.reserve(order.size());
+  for (const auto& name : order) values.push_back(params_.value(name));
+  return values;
+}
+
+Dataset::Fetched Query::fetchRows() {
+  if (masterLink_) {
+    // An empty or closed master fetches nothing: its key reads as null.
+    const Dataset* master = masterLink_->master ? masterLink_->master->dataset() : nullptr;
+    lastMasterValues_.clear();
+    for (size_t i = 0; i < masterLink_->masterFields.size(); ++i) {
+      Value v = master && master->active() ? master->value(masterLink_->masterFields[i]) : Value();
+      params_.setValue(masterLink_->detailFields[i], v);
+      lastMasterValues_.push_back(std::move(v));
+    }
+  }
+  const PositionalStatement statement = toPositional(effectiveSql());
+  ResultSet result =
+      connection_->session().query(statement.sql, bindValues(statement.parameterOrder));
+  Fetched fetched;
+  fetched.fields.reserve(result.columns.size());
+  for (auto& column : result.columns)
+    fetched.fields.push_back(
+        {std::move(column.name), column.type, column.size, FieldKind::Data, false});
+  fetched.rows = std::move(result.rows);
+  return fetched;
+}
+
+void Query::afterFieldsKnown() {
+  if (updateSpec_.table.empty()) return;
+  // Only the declared table's writable columns may change; joined columns
+  // and a generated key are read-only.
+  for (int i = 0; i < fieldCount(); ++i) {
+    FieldDef& def = mutableFieldDef(i);
+    if (def.kind != FieldKind::Data) continue;
+    bool writable = false;
+    for (const auto& name : updateSpec_.writableFields)
+      writable = writable || sameName(name, def.name);
+    def.readOnly = !writable;
+  }
+}
+
+bool Query::canModify() const {
+  return Dataset::canModify() && !updateSpec_.table.empty();
+}
+
+std::vector<int> Query::keyFieldIndexes() const {
+  std::vector<int> indexes;
+  for (const auto& key : updateSpec_.keyFields) {
+    const int index = fieldIndex(key);
+    if (index < 0) return {};
+    indexes.push_back(index);
+  }
+  return indexes;
+}
+
+std::vector<NamedValue> Query::keyValues(const std::vector<Value>& values) const {
+  std::vector<NamedValue> key;
+  for (const auto& name : updateSpec_.keyFields)
+    key.push_back({name, values.at(requireField(name))});
+  return key;
+}
+
+void Query::writeInsert(std::vector<Value>& values) {
+  std::vector<NamedValue> named;
+  for (const auto& name : updateSpec_.writableFields) {
+    const int index = fieldIndex(name);
+    if (index >= 0 && fieldDef(index).kind == FieldKind::Data)
+      named.push_back({name, values[index]});
+  }
+  const GeneratedStatement insert = generateInsert(updateSpec_, named);
+  ProviderSession& session = connection_->session();
+  if (updateSpec_.identityKey && updateSpec_.keyFields.size() == 1) {
+    const Value id = session.insertReturningIdentity(insert.sql, insert.params);
+    const int keyIndex = requireField(updateSpec_.keyFields[0]);
+    values[keyIndex] = id.convertedTo(fieldDef(keyIndex).type);
+  } else {
+    session.execute(insert.sql, insert.params);
+  }
+  if (!updateSpec_.refreshAfterInsert) return;
+
+  // Read the new row back through the query's own statement, so that joined
+  // columns and database defaults show; keep the row as posted when the
+  // statement's other conditions leave it out.
+  const std::string sql = joinLines(sql_);
+  const std::string alias = firstTableAlias(sql);
+  std::string condition;
+  std::vector<std::pair<std::string, Value>> keyParams;
+  for (size_t i = 0; i < updateSpec_.keyFields.size(); ++i) {
+    const std::string& key = updateSpec_.keyFields[i];
+    if (!isPlainIdentifier(key)) throw DataError("Invalid key field name: " + key);
+    const std::string param = kRefreshKeyPrefix + std::to_string(i);
+    if (!condition.empty()) condition += " AND ";
+    condition += (alias.empty() ? "" : alias + ".") + key + " = :" + param;
+    keyParams.emplace_back(param, values.at(requireField(key)));
+  }
+  const PositionalStatement statement = toPositional(addCondition(effectiveSql(), condition));
+  std::vector<Value> bound;
+  for (const auto& name : statement.parameterOrder) {
+    bool found = false;
+    for (const auto& [param, value] : keyParams)
+      if (sameName(param, name)) bound.push_back(value), found = true;
+    if (!found) bound.push_back(params_.value(name));
+  }
+  ResultSet reread = session.query(statement.sql, bound);
+  if (reread.rows.size() == 1 && reread.rows[0].size() <= values.size())
+    for (size_t i = 0; i < reread.rows[0].size(); ++i) values[i] = reread.rows[0][i];
+}
+
+void Query::writeUpdate(const std::vector<Value>& original, std::vector<Value>& values) {
+  std::vector<NamedValue> changed;
+  for (const auto& name : updateSpec_.writableFields) {
+    const int index = fieldIndex(name);
+    if (index >= 0 && fieldDef(index).kind == FieldKind::Data && values[index] != original[index])
+      changed.push_back({name, values[index]});
+  }
+  const GeneratedStatement update = generateUpdate(updateSpec_, changed, keyValues(original));
+  if (update.sql.empty()) return;
+  if (connection_->session().execute(update.sql, update.params) == 0)
+    throw DataError("The row to update was not found; another user may have changed or deleted it");
+}
+
+void Query::writeDelete(const std::vector<Value>& values) {
+  const GeneratedStatement remove = generateDelete(updateSpec_, keyValues(values));
+  if (connection_->session().execute(remove.sql, remove.params) == 0)
+    throw DataError("The row to delete was not found; another user may have changed or deleted it");
+}
+
+void Query::fillNewRow() {
+  if (!masterLink_ || !masterLink_->master || !masterLink_->master->dataset()) return;
+  const Dataset* master = masterLink_->master->dataset();
+  if (!master->active() || master->isEmpty()) return;
+  for (size_t i = 0; i < masterLink_->masterFields.size(); ++i) {
+    const int index = fieldIndex(masterLink_->detailFields[i]);
+    if (index < 0) continue;
+    if (!fieldDef(index).readOnly) setValue(index, master->value(masterLink_->masterFields[i]));
+  }
+}
+
+int64_t Query::execSql() {
+  const PositionalStatement statement = toPositional(effectiveSql());
+  return connection_->session().execute(statement.sql, bindValues(statement.parameterOrder));
+}
+
+}  // namespace data
