@@ -6,18 +6,26 @@ namespace {
 
 using data::Currency;
 
-Currency money(const char* text) { return *Currency::parse(text); }
+Currency money(const char* text) {
+  return *Currency::parse(text);
+}
 
 TEST(FormatFloat, TotalsPatternMatchesTheGridTotals) {
   struct Case {
     const char* amount;
     const char* shown;
   } cases[] = {
-      {"1234.5", "1,234.50 "}, {"0.5", ".50 "},           {"0", ".00 "},
-      {"-0.5", "-.50 "},       {"-1234567.125", "-1,234,567.13 "}, {"999.999", "1,000.00 "},
-      {"100", "100.00 "},      {"-0.001", ".00 "},
+      {"1234.5", "1,234.50 "},
+      {"0.5", ".50 "},
+      {"0", ".00 "},
+      {"-0.5", "-.50 "},
+      {"-1234567.125", "-1,234,567.13 "},
+      {"999.999", "1,000.00 "},
+      {"100", "100.00 "},
+      {"-0.001", ".00 "},
   };
-  for (const auto& c : cases) EXPECT_EQ(data::formatFloat("#,###.00 ", money(c.amount)), c.shown) << c.amount;
+  for (const auto& c : cases)
+    EXPECT_EQ(data::formatFloat("#,###.00 ", money(c.amount)), c.shown) << c.amount;
 }
 
 TEST(FormatFloat, UsesTheSeparatorsOfTheSettings) {

@@ -44,7 +44,8 @@ TEST(Currency, ArithmeticIsExactAndRefusesOverflow) {
 }
 
 TEST(Value, ConvertsProviderTextByTheFieldType) {
-  EXPECT_EQ(Value("1500.2500").convertedTo(data::FieldType::Currency), Value(*Currency::parse("1500.25")));
+  EXPECT_EQ(Value("1500.2500").convertedTo(data::FieldType::Currency),
+            Value(*Currency::parse("1500.25")));
   EXPECT_EQ(Value("1").convertedTo(data::FieldType::Boolean), Value(true));
   EXPECT_EQ(Value("0").asBool(), false);
   EXPECT_EQ(Value("2022-07-20 10:11:12").asDateTime(), (DateTime{2022, 7, 20, 10, 11, 12, 0}));

@@ -1,0 +1,151 @@
+// Master-detail links and look-up fields against a real SQLite file.
+#include <gtest/gtest.h>
+
+#include "data/data_source.h"
+#include "data/errors.h"
+#include "sqlite_fixture.h"
+
+namespace {
+
+using data::Value;
+using testing_data::SqliteTest;
+using Codes = std::vector<std::string>;
+
+class MasterDetailTest : public SqliteTest {
+ protected:
+  void SetUp() override {
+    SqliteTest::SetUp();
+    connection.executeScript(R"(
+      CREATE TABLE employees (code nvarchar(6), name nvarchar(50), groupdata nvarchar(5));
+      INSERT INTO employees VALUES ('000001', 'หนึ่ง', 'A'), ('000002', 'สอง', 'A'),
+                                   ('000003', 'สาม', 'B');
+      CREATE TABLE datalist (lcode nvarchar(3), lname nvarchar(250));
+      INSERT INTO datalist VALUES ('101', 'เงินเดือน'), ('102', 'ค่าครองชีพ'), ('201', 'ภาษี');
+      CREATE TABLE payment (montid nvarchar(6), code nvarchar(6), lcode nvarchar(3),
+                            money money, id integer primary key autoincrement);
+      INSERT INTO payment (montid, code, lcode, money) VALUES
+        ('202207', '000001', '101', 100), ('202207', '000001', '102', 50),
+        ('202207', '000002', '101', 70), ('202208', '000002', '102', 5),
+        ('202207', '000002', '201', 9), ('202207', '000003', '101', 1);
+    )");
+    persons = query(
+        {"SELECT E.* FROM employees AS E", "WHERE E.groupdata =:groupdata", "ORDER BY E.code"});
+    persons->params().setValue("groupdata", "A");
+    personsSource.setDataset(persons.get());
+
+    income =
+        query({"select P.*, D.lname AS Dlname from payment AS P", "LEFT OUTER JOIN datalist AS D",
+               "ON P.lcode = D.lcode", "where ((P.lcode - 100) < 100)", "AND P.montid = :montid",
+               "ORDER BY P.montid,P.lcode"});
+    income->setUpdateSpec({"payment", {"id"}, {"montid", "code", "lcode", "money"}, true, false});
+    income->setMasterLink({&personsSource, {"code"}, {"code"}});
+    income->params().setValue("montid", "202207");
+  }
+  void TearDown() override {
+    income.reset();
+    items.reset();
+    persons.reset();
+    SqliteTest::TearDown();
+  }
+
+  std::unique_ptr<data::Query> persons;
+  data::DataSource personsSource;
+  std::unique_ptr<data::Query> income;
+  std::unique_ptr<data::Query> items;
+};
+
+TEST_F(MasterDetailTest, DetailFollowsTheMastersCurrentRowFromTheDatabase) {
+  EXPECT_NE(income->effectiveSql().find("AND P.code = :code\nORDER BY"), std::string::npos);
+  ASSERT_NE(income->params().find("code"), nullptr);
+  persons->open();
+  income->open();
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101", "102"}));
+
+  persons->next();
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101"}));  // 201 is no income, 202208 other month
+  EXPECT_EQ(income->paramByName("code").value, Value("000002"));
+
+  // A row added in the database shows on the next scroll: the link fetches
+  // again instead of filtering the rows it has.
+  connection.executeScript(
+      "INSERT INTO payment (montid, code, lcode, money) VALUES ('202207', '000001', '150', 3)");
+  persons->first();
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101", "102", "150"}));
+}
+
+TEST_F(MasterDetailTest, AnEmptyOrClosedMasterGivesAnEmptyDetail) {
+  persons->params().setValue("groupdata", "none");
+  persons->open();
+  income->open();
+  EXPECT_TRUE(income->isEmpty());
+  EXPECT_TRUE(income->active());
+
+  persons->close();
+  persons->params().setValue("groupdata", "A");
+  persons->open();
+  EXPECT_EQ(income->recordCount(), 2);
+  persons->close();
+  EXPECT_TRUE(income->isEmpty());
+}
+
+TEST_F(MasterDetailTest, NewDetailRowTakesTheMastersValueAfterTheNewRecordEvent) {
+  persons->open();
+  persons->next();
+  income->open();
+  Value seenInEvent = "unset";
+  income->events.onNewRecord = [&](data::Dataset& ds) {
+    seenInEvent = ds.value("code");
+    ds.setValue("montid", "202207");
+    ds.setValue("code", "999999");  // the link has the last word
+  };
+  income->append();
+  EXPECT_TRUE(seenInEvent.isNull());
+  EXPECT_EQ(income->value("code"), Value("000002"));
+  EXPECT_EQ(income->value("montid"), Value("202207"));
+  income->setValue("lcode", "102");
+  income->setValue("money", 1);
+  income->post();
+  EXPECT_EQ(scalar("select count(*) from payment where code = '000002' and lcode = '102' and "
+                   "montid = '202207'"),
+            Value(int64_t{1}));
+}
+
+TEST_F(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
+  items =
+      query({"select * from datalist AS D", "where ((D.lcode - 100) < 100)", "order by D.lcode"});
+  items->open();
+  income->addLookupField(
+      {"lookupLcode", data::FieldType::Text, 50, "lcode", items.get(), "lcode", "lname"});
+  persons->open();
+  income->open();
+  const auto field = income->fieldByName("LookupLcode");
+  EXPECT_EQ(field.type(), data::FieldType::Text);
+  EXPECT_EQ(field.size(), 50);
+  EXPECT_TRUE(field.readOnly());
+  EXPECT_EQ(column(*income, "lookupLcode"), (Codes{"เงินเดือน", "ค่าครองชีพ"}));
+
+  income->append();
+  EXPECT_TRUE(field.isNull());  // no key
+  income->setValue("lcode", "201");
+  EXPECT_TRUE(field.isNull());  // a deduction item is not in the income item list
+  income->setValue("lcode", "102");
+  EXPECT_EQ(field.value(), Value("ค่าครองชีพ"));
+  income->cancel();
+
+  // A change on the look-up side shows without refetching this side.
+  std::vector<data::DataChange> seen;
+  income->subscribe([&](data::DataChange c) { seen.push_back(c); });
+  connection.executeScript("update datalist set lname = 'เงินเดือนใหม่' where lcode = '101'");
+  items->refresh();
+  EXPECT_EQ(column(*income, "lookupLcode"), (Codes{"เงินเดือนใหม่", "ค่าครองชีพ"}));
+  EXPECT_NE(std::find(seen.begin(), seen.end(), data::DataChange::Data), seen.end());
+
+  // A filter on the look-up field works like any other.
+  income->setFilter(data::ContainsFilter{"lookupLcode", "ครอง"});
+  income->setFiltered(true);
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"102"}));
+  items->close();
+  EXPECT_EQ(income->recordCount(), 0);
+}
+
+}  // namespace
