@@ -15,37 +15,38 @@ void MemoryDataSet::linkTo(const DataSet& master, std::string masterField,
   detailField_ = std::move(detailField);
 }
 
-bool MemoryDataSet::visible(const Row& row) const {
-  if (!master_) return true;
-  auto it = row.find(detailField_);
-  return it != row.end() && it->second == masterKey_;
-}
-
-void MemoryDataSet::skipHidden() {
-  while (position_ < static_cast<int>(rows_.size()) && !visible(rows_[position_])) ++position_;
+const std::vector<size_t>& MemoryDataSet::rowsOfKey(const data::Value& key) {
+  static const std::vector<size_t> none;
+  if (index_.empty()) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      auto it = rows_[i].find(detailField_);
+      if (it != rows_[i].end() && !it->second.isNull()) index_[it->second.asText()].push_back(i);
+    }
+  }
+  auto it = key.isNull() ? index_.end() : index_.find(key.asText());
+  return it == index_.end() ? none : it->second;
 }
 
 void MemoryDataSet::first() {
   ++fetches_;
-  if (master_) {
-    masterKey_ = master_->eof() ? data::Value() : master_->fieldValue(masterField_);
-    if (master_->eof()) {
-      position_ = static_cast<int>(rows_.size());
-      return;
-    }
-  }
   position_ = 0;
-  skipHidden();
+  if (master_) {
+    shown_ = &rowsOfKey(master_->eof() ? data::Value() : master_->fieldValue(masterField_));
+    return;
+  }
+  if (all_.size() != rows_.size()) {
+    all_.resize(rows_.size());
+    for (size_t i = 0; i < all_.size(); ++i) all_[i] = i;
+  }
+  shown_ = &all_;
 }
 
 void MemoryDataSet::next() {
-  if (eof()) return;
-  ++position_;
-  skipHidden();
+  if (!eof()) ++position_;
 }
 
 bool MemoryDataSet::eof() const {
-  return position_ < 0 || position_ >= int(rows_.size());
+  return position_ < 0 || position_ >= static_cast<int>(shown_->size());
 }
 
 bool MemoryDataSet::hasField(std::string_view field) const {
@@ -55,7 +56,7 @@ bool MemoryDataSet::hasField(std::string_view field) const {
 data::Value MemoryDataSet::fieldValue(std::string_view field) const {
   if (!hasField(field)) throw std::out_of_range("no field " + std::string(field));
   if (eof()) throw std::out_of_range("no current row");
-  const Row& row = rows_[position_];
+  const Row& row = rows_[(*shown_)[position_]];
   auto it = row.find(field);
   return it == row.end() ? data::Value() : it->second;
 }

@@ -19,8 +19,11 @@ class MemoryDataSet : public DataSet {
 
   // Follows the master's current row by equal values of the key field.
   void linkTo(const DataSet& master, std::string masterField, std::string detailField);
-  void addRow(Row row) { rows_.push_back(std::move(row)); }
-  // The row index the cursor stands on, rows().size() past the end; -1 before first().
+  void addRow(Row row) {
+    rows_.push_back(std::move(row));
+    index_.clear();
+  }
+  // The cursor's place among the shown rows; -1 before first().
   int position() const { return position_; }
   // Counts first() calls: a detail set refetches once per master row.
   int fetches() const { return fetches_; }
@@ -32,15 +35,17 @@ class MemoryDataSet : public DataSet {
   data::Value fieldValue(std::string_view field) const override;
 
  private:
-  bool visible(const Row& row) const;
-  void skipHidden();
+  const std::vector<size_t>& rowsOfKey(const data::Value& key);
 
   std::vector<std::string> fields_;
   std::vector<Row> rows_;
   const DataSet* master_ = nullptr;
   std::string masterField_;
   std::string detailField_;
-  data::Value masterKey_;
+  // The rows shown for the current master key, and those of every key.
+  std::vector<size_t> all_;
+  const std::vector<size_t>* shown_ = &all_;
+  std::map<std::string, std::vector<size_t>> index_;
   int position_ = -1;
   int fetches_ = 0;
 };
