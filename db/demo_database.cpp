@@ -16,13 +16,13 @@ std::filesystem::path buildingPath(const std::filesystem::path& path) {
   return path.parent_path() / name.str();
 }
 
-void buildDatabase(const std::filesystem::path& file) {
+void buildDatabase(const std::filesystem::path& file,
+                   const std::function<void(data::Connection&)>& fill) {
   data::Connection connection;
   connection.setProviderName(data::Connection::kSqlite);
   connection.setDatabase(file.string());
   connection.connect();
-  createSqliteSchema(connection);
-  loadDemoData(connection);
+  fill(connection);
   connection.disconnect();
 }
 
@@ -54,12 +54,13 @@ void loadDemoData(data::Connection& connection) {
   connection.executeScript(std::string(demoDataScript()));
 }
 
-bool createDemoDatabase(const std::filesystem::path& path) {
+bool createSqliteDatabase(const std::filesystem::path& path,
+                          const std::function<void(data::Connection&)>& fill) {
   if (std::filesystem::exists(path)) return false;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   const std::filesystem::path built = buildingPath(path);
   try {
-    buildDatabase(built);
+    buildDatabase(built, fill);
     return moveIntoPlace(built, path);
   } catch (...) {
     std::error_code ignored;
@@ -67,6 +68,13 @@ bool createDemoDatabase(const std::filesystem::path& path) {
     std::filesystem::remove(built.string() + "-journal", ignored);
     throw;
   }
+}
+
+bool createDemoDatabase(const std::filesystem::path& path) {
+  return createSqliteDatabase(path, [](data::Connection& connection) {
+    createSqliteSchema(connection);
+    loadDemoData(connection);
+  });
 }
 
 }  // namespace db

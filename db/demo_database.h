@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 namespace data {
 class Connection;
@@ -13,6 +14,13 @@ void createSqliteSchema(data::Connection& connection);
 
 // Runs the demo data script on a connection that holds the schema.
 void loadDemoData(data::Connection& connection);
+
+// Creates an SQLite database at path when no file is there, filling it with
+// fill, and returns whether it made one. An existing file is never touched. The
+// database is built in a new file beside path and moved into place only when
+// fill has finished, so a failure leaves nothing behind; the error goes on.
+bool createSqliteDatabase(const std::filesystem::path& path,
+                          const std::function<void(data::Connection&)>& fill);
 
 // Creates the SQLite demo database at path when no file is there, and returns
 // whether it made one. An existing file is never touched. The database is

@@ -127,6 +127,11 @@ TEST(SqliteSchema, MoneyKeepsFourDecimalsAndRefusesText) {
   EXPECT_EQ(payment->fieldByName("money").asCurrency(), data::Currency::parse("1234.5679"));
   auto employee = db.open({"select salary from employees"});
   EXPECT_EQ(employee->fieldByName("salary").asCurrency(), data::Currency::parse("28550.1235"));
+  // Stored rounded, not only read rounded: the database itself compares equal.
+  EXPECT_EQ(db.select("SELECT count(*) FROM payment WHERE money = 1234.5679").rows.at(0).at(0),
+            Value(int64_t{1}));
+  EXPECT_EQ(db.select("SELECT count(*) FROM employees WHERE salary = 28550.1235").rows.at(0).at(0),
+            Value(int64_t{1}));
 
   db.execute("UPDATE payment SET money = ?", {0.00005});
   EXPECT_EQ(db.open({"select money from payment"})->fieldByName("money").asCurrency(),
