@@ -61,6 +61,9 @@ class Connection {
   using CloseListener = std::function<void()>;
   uint64_t addCloseListener(CloseListener listener);
   void removeCloseListener(uint64_t id);
+  // Expires when the connection is destroyed, so that a dataset that outlives
+  // it knows not to reach it any more.
+  std::weak_ptr<void> lifetime() const { return alive_; }
 
  private:
   std::string providerName_ = kSqlServer;
@@ -74,6 +77,7 @@ class Connection {
   std::unique_ptr<ProviderSession> session_;
   std::map<uint64_t, CloseListener> closeListeners_;
   uint64_t nextListenerId_ = 1;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace data

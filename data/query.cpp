@@ -12,13 +12,14 @@ constexpr const char* kRefreshKeyPrefix = "refresh_key_";
 
 }  // namespace
 
-Query::Query(Connection& connection) : connection_(&connection) {
+Query::Query(Connection& connection)
+    : connection_(&connection), connectionLifetime_(connection.lifetime()) {
   closeListener_ = connection.addCloseListener([this] { close(); });
 }
 
 Query::~Query() {
   if (unsubscribeMaster_) unsubscribeMaster_();
-  connection_->removeCloseListener(closeListener_);
+  if (!connectionLifetime_.expired()) connection_->removeCloseListener(closeListener_);
 }
 
 void Query::setSql(std::vector<std::string> lines) {

@@ -60,6 +60,7 @@ class Query : public Dataset {
   std::vector<NamedValue> keyValues(const std::vector<Value>& values) const;
 
   Connection* connection_;
+  std::weak_ptr<void> connectionLifetime_;
   uint64_t closeListener_ = 0;
   std::vector<std::string> sql_;
   Parameters params_;
