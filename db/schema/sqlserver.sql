@@ -8,6 +8,9 @@
 -- any database collation; SRtype.tname stays varchar as the installations have
 -- it, so it needs a Thai collation (for example Thai_CI_AS) to hold Thai text.
 -- Comparison with "=" ignores trailing blanks, which the sign-in relies on.
+-- The database's collation must be case-insensitive (for example Thai_CI_AS):
+-- the statements spell some names with different case (SRtype and SRType,
+-- USRCODE and Usrcode).
 
 SET ANSI_NULLS ON;
 SET QUOTED_IDENTIFIER ON;
