@@ -1,6 +1,7 @@
 #include "data/connection.h"
 
 #include "data/errors.h"
+#include "data/parameters.h"
 #include "data/providers/odbc/odbc_provider.h"
 #include "data/providers/odbc/sql_server_connection_string.h"
 #include "data/providers/sqlite/sqlite_provider.h"
@@ -13,9 +14,9 @@ Connection::~Connection() {
 
 void Connection::connect() {
   if (session_) return;
-  if (providerName_ == kSqlite) {
+  if (sameName(providerName_, kSqlite)) {
     session_ = sqlite::open(database_);
-  } else if (providerName_ == kSqlServer) {
+  } else if (sameName(providerName_, kSqlServer)) {
     odbc::SqlServerSettings settings{odbcDriver_, server_, port_, database_, userName_, password_};
     session_ = odbc::open(odbc::sqlServerConnectionString(settings),
                           odbc::IdentityDialect::SqlServer, loginTimeoutSeconds_);

@@ -121,6 +121,34 @@ TEST_F(EditingTest, AbortBeforePostKeepsTheRowInItsStateWithEveryValueTyped) {
   EXPECT_EQ(scalar("select count(*) from payment"), Value(int64_t{3}));
 }
 
+TEST_F(EditingTest, RefusedInsertStaysInInsertStateAndAfterPostMayReopen) {
+  connection.executeScript("CREATE TABLE items (lcode nvarchar(3), cstat bit not null)");
+  auto items = query({"select * from items"});
+  items->setUpdateSpec({"items", {"lcode"}, {"lcode", "cstat"}, false, false});
+  int reopened = 0;
+  items->events.afterPost = [&](data::Dataset& ds) {
+    ds.close();  // a list that re-reads itself after each post
+    ds.open();
+    ++reopened;
+  };
+  items->open();
+  items->append();
+  items->setValue("lcode", "050");
+  try {
+    items->post();
+    FAIL() << "a null status was accepted";
+  } catch (const data::DatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("NOT NULL"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(items->state(), DatasetState::Insert);
+  EXPECT_EQ(items->value("lcode"), Value("050"));
+  items->setValue("cstat", true);
+  items->post();
+  EXPECT_EQ(reopened, 1);
+  EXPECT_EQ(items->state(), DatasetState::Browse);
+  EXPECT_EQ(column(*items, "lcode"), (std::vector<std::string>{"050"}));
+}
+
 TEST_F(EditingTest, CancelDropsANewRowAndRestoresAnEditedOne) {
   lines->insert();
   lines->setValue("money", 5);
