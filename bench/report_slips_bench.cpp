@@ -1,10 +1,15 @@
 // Prepares and exports the slips of 1,000 persons with eight lines each
-// (four income, four deduction), end to end through the report engine.
+// (four income, four deduction), end to end through the report engine, from
+// in-memory data sets and from SQLite datasets.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "data/connection.h"
+#include "data/data_source.h"
+#include "data/query.h"
+#include "report/dataset_adapter.h"
 #include "report/memory_data_set.h"
 #include "report/pdf_export.h"
 #include "report/report.h"
@@ -102,6 +107,110 @@ void BM_PrepareSlips(benchmark::State& state) {
       benchmark::Counter(double(kPersons) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrepareSlips)->Unit(benchmark::kMillisecond);
+
+// The same register in a SQLite file, read through linked queries: every
+// step of the register fetches both lists again, two queries per slip.
+struct SqliteRegister {
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "quendar-report-bench.db";
+  data::Connection connection;
+  std::unique_ptr<data::Query> persons;
+  data::DataSource personsSource;
+  std::unique_ptr<data::Query> income;
+  std::unique_ptr<data::Query> deductions;
+  std::unique_ptr<report::DatasetAdapter> readers[3];
+
+  SqliteRegister() {
+    std::filesystem::remove(file);
+    connection.setProviderName(data::Connection::kSqlite);
+    connection.setDatabase(file.string());
+    connection.connect();
+    std::string script =
+        "CREATE TABLE employees (code nvarchar(6), name nvarchar(50));"
+        "CREATE TABLE datalist (lcode nvarchar(3), lname nvarchar(250));"
+        "CREATE TABLE payment (montid nvarchar(6), code nvarchar(6), lcode nvarchar(3),"
+        " money money, id integer primary key autoincrement);"
+        "CREATE INDEX payment_code ON payment (code, montid);"
+        "BEGIN;";
+    for (int l = 0; l < kLinesPerList; ++l) {
+      script += "INSERT INTO datalist VALUES ('10" + std::to_string(l) + "', 'เงินได้ประเภท " +
+                std::to_string(l) + "'), ('20" + std::to_string(l + 1) + "', 'รายการหัก " +
+                std::to_string(l) + "');";
+    }
+    for (int p = 0; p < kPersons; ++p) {
+      std::string code = std::to_string(100000 + p);
+      script += "INSERT INTO employees VALUES ('" + code + "', 'พนักงาน ทดสอบ " + code + "');";
+      for (int l = 0; l < kLinesPerList; ++l) {
+        script += "INSERT INTO payment (montid, code, lcode, money) VALUES ('202212', '" + code +
+                  "', '10" + std::to_string(l) + "', 15000.37), ('202212', '" + code + "', '20" +
+                  std::to_string(l + 1) + "', 1200.11);";
+      }
+    }
+    connection.executeScript(script + "COMMIT;");
+    persons = query({"SELECT E.* FROM employees AS E ORDER BY E.code"});
+    personsSource.setDataset(persons.get());
+    income = list("((P.lcode - 100) < 100)");
+    deductions = list("((P.lcode - 200) > 0)");
+    persons->open();
+    income->open();
+    deductions->open();
+    readers[0] = std::make_unique<report::DatasetAdapter>(*persons);
+    readers[1] = std::make_unique<report::DatasetAdapter>(*income);
+    readers[2] = std::make_unique<report::DatasetAdapter>(*deductions);
+  }
+
+  ~SqliteRegister() {
+    for (auto& reader : readers) reader.reset();
+    income.reset();
+    deductions.reset();
+    persons.reset();
+    connection.disconnect();
+    std::filesystem::remove(file);
+  }
+
+  std::unique_ptr<data::Query> query(std::vector<std::string> lines) {
+    auto q = std::make_unique<data::Query>(connection);
+    q->setSql(std::move(lines));
+    return q;
+  }
+
+  std::unique_ptr<data::Query> list(const std::string& kind) {
+    auto q = query({"select P.*, D.lname AS Dlname from payment AS P",
+                    "LEFT OUTER JOIN datalist AS D", "ON P.lcode = D.lcode", "where " + kind,
+                    "AND P.montid = :montid", "ORDER BY P.montid,P.lcode"});
+    q->setMasterLink({&personsSource, {"code"}, {"code"}});
+    q->params().setValue("montid", "202212");
+    return q;
+  }
+
+  void bind(report::Report& report) {
+    report.setDataSet("frxDBDataset1", readers[0].get());
+    report.setDataSet("frxDBDataset2", readers[1].get());
+    report.setDataSet("frxDBDataset3", readers[2].get());
+    report.setValueCallback([](const std::string& name, data::Value& value) {
+      if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
+      if (name == "YearSalary") value = data::Value(2565);
+    });
+  }
+};
+
+void BM_PrintSlipsSqlite(benchmark::State& state) {
+  SqliteRegister data;
+  const auto templateFile = sourceDir() / "files/report/salary.fr3";
+  const auto pdf = settings();
+  for (auto _ : state) {
+    report::Report report;
+    report.loadFromFile(templateFile);
+    data.bind(report);
+    std::vector<std::string> errors;
+    if (!report.prepare() || !report::exportPdf(report.prepared(), outputFile(), pdf, errors)) {
+      state.SkipWithError("print failed");
+      break;
+    }
+  }
+  state.counters["slips/s"] =
+      benchmark::Counter(double(kPersons) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PrintSlipsSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 }  // namespace
 
