@@ -36,7 +36,8 @@ std::string ServerModule::filesFolderPath() const {
 }
 
 std::filesystem::path ServerModule::tempFolderPath() const {
-  return resolve(settings.tempFolder, startPath_).lexically_normal();
+  std::filesystem::path p = resolve(settings.tempFolder, startPath_).lexically_normal();
+  return p.has_filename() ? p : p.parent_path();
 }
 
 ServerModule* serverModule() {

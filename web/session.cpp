@@ -239,6 +239,7 @@ Json Session::handle(const Json& request) {
     boxes.push_back({{"id", box.id},
                      {"type", dialogTypeName(box.type)},
                      {"text", box.text},
+                     {"awaits", box.awaitsAnswer},
                      {"buttons", std::move(buttons)}});
   }
   boxes_.clear();

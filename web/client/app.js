@@ -1,0 +1,292 @@
+// The browser side of the application: renders the forms the server declares,
+// sends the user's gestures as events and applies only what each answer
+// changed. One request is in flight at a time; a failed request is repeated
+// with the same sequence number, so the server never runs it twice.
+import { layoutChildren } from './layout.js';
+import { widgets, iconText } from './widgets.js';
+
+const boot = JSON.parse(document.getElementById('boot').textContent);
+const desktop = document.getElementById('desktop');
+const statusBar = document.getElementById('status');
+
+const nodes = new Map();      // id -> { id, kind, name, props, el, children: [], parent }
+const forms = [];             // ids, front form last
+let seq = 0;
+let pending = [];             // events waiting for the next request
+let inFlight = false;
+let ended = false;
+let invalidMessage = boot.invalidSessionMessage;
+const flushers = new Set();   // edit boxes with typed text not yet reported
+
+// ---- talking to the server ------------------------------------------------
+
+export function raise(id, event, args = {}, { flush = true } = {}) {
+  if (ended) return;
+  if (flush) for (const f of [...flushers]) f();
+  pending.push({ c: id, e: event, a: args });
+  pump();
+}
+
+export function registerFlusher(f, on) { on ? flushers.add(f) : flushers.delete(f); }
+
+async function pump(init = false) {
+  if (inFlight || ended || (!init && pending.length === 0)) return;
+  inFlight = true;
+  const body = JSON.stringify({ seq: ++seq, init, events: pending });
+  pending = [];
+  document.body.classList.add('q-busy');
+  try {
+    const answer = await sendWithRetry(body);
+    if (answer) apply(answer);
+  } finally {
+    inFlight = false;
+    document.body.classList.remove('q-busy');
+  }
+  if (pending.length) pump();
+}
+
+async function sendWithRetry(body) {
+  for (let attempt = 0; ; ++attempt) {
+    try {
+      const res = await fetch('/api/event', {
+        method: 'POST',
+        credentials: 'same-origin',
+        headers: { 'Content-Type': 'application/json', 'X-Session': boot.key, 'X-Token': boot.token },
+        body,
+        signal: AbortSignal.timeout(boot.requestTimeout),
+      });
+      if (res.status === 410 || res.status === 403) {
+        const info = await res.json().catch(() => ({}));
+        endSession(info.message || invalidMessage);
+        return null;
+      }
+      if (!res.ok) throw new Error(`HTTP ${res.status}`);
+      showStatus(null);
+      return await res.json();
+    } catch (e) {
+      if (attempt >= boot.retries) {
+        showStatus(boot.connectionError);
+        endSession(boot.connectionError);
+        return null;
+      }
+      showStatus(boot.connectionError);
+      await new Promise(r => setTimeout(r, 700 * (attempt + 1)));
+      showStatus(boot.retrying);
+    }
+  }
+}
+
+function showStatus(text) {
+  statusBar.hidden = !text;
+  statusBar.textContent = text || '';
+}
+
+// ---- applying the server's answer -----------------------------------------
+
+function apply(answer) {
+  if (answer.title) document.title = answer.title;
+  if (answer.invalidSessionMessage) invalidMessage = answer.invalidSessionMessage;
+  for (const op of answer.ops) {
+    if (op.op === 'reset') {
+      for (const id of [...forms]) destroy(id);
+      forms.length = 0;
+    } else if (op.op === 'form') {
+      forms.push(op.node.id);
+      build(op.node, null, desktop);
+    } else if (op.op === 'close') {
+      destroy(op.id);
+      forms.splice(forms.indexOf(op.id), 1);
+    } else if (op.op === 'replace') {
+      const old = nodes.get(op.id);
+      if (!old) continue;
+      const parent = old.parent;
+      const host = old.el.parentNode;
+      const marker = old.el.nextSibling;
+      destroy(op.id, true);
+      const fresh = build(op.node, parent, host, marker);
+      if (parent) {
+        const list = nodes.get(parent).children;
+        list[list.indexOf(op.id)] = fresh.id;
+      }
+    } else if (op.op === 'set') {
+      const n = nodes.get(op.id);
+      if (!n) continue;
+      Object.assign(n.props, op.p);
+      update(n, op.p);
+    } else if (op.op === 'data') {
+      const n = nodes.get(op.id);
+      if (n && widgets[n.kind]?.data) widgets[n.kind].data(n, op.d, ctx);
+    }
+  }
+  for (let i = 0; i < forms.length; ++i) {
+    nodes.get(forms[i]).el.classList.toggle('q-covered', i < forms.length - 1);
+  }
+  relayout();
+  for (const box of answer.boxes) enqueueBox(box);
+  if (answer.ended) endSession(answer.ended.message);
+}
+
+const ctx = { raise, registerFlusher, nodes, relayout: () => relayout() };
+
+function build(node, parentId, hostEl, before = null) {
+  const w = widgets[node.kind] || widgets.panel;
+  const n = { id: node.id, kind: node.kind, name: node.name, props: { ...node.p }, children: [], parent: parentId };
+  n.el = w.create(n, ctx);
+  n.el.dataset.name = node.name;
+  n.el.classList.add('q-' + node.kind);
+  nodes.set(n.id, n);
+  hostEl.insertBefore(n.el, before);
+  const childHost = n.el.querySelector(':scope > .q-body') || n.el;
+  for (const child of node.ch) {
+    const c = build(child, n.id, w.childHost ? w.childHost(n, child) : childHost);
+    n.children.push(c.id);
+  }
+  update(n, n.props);
+  if (w.data && node.d) w.data(n, node.d, ctx);
+  if (w.built) w.built(n, ctx);
+  return n;
+}
+
+function destroy(id, keepInParent = false) {
+  const n = nodes.get(id);
+  if (!n) return;
+  for (const c of n.children) destroy(c, true);
+  nodes.delete(id);
+  n.el.remove();
+  if (!keepInParent && n.parent && nodes.has(n.parent)) {
+    const list = nodes.get(n.parent).children;
+    list.splice(list.indexOf(id), 1);
+  }
+}
+
+function update(n, changed) {
+  const s = n.el.style;
+  if ('visible' in changed) n.el.classList.toggle('q-hidden', changed.visible === false);
+  if ('enabled' in changed) {
+    n.el.classList.toggle('q-disabled', changed.enabled === false);
+    for (const el of [n.el, ...n.el.querySelectorAll(':scope > input, :scope > button')]) {
+      if ('disabled' in el) el.disabled = changed.enabled === false;
+    }
+  }
+  if ('font' in changed) {
+    const f = changed.font || {};
+    s.color = f.color || '';
+    s.fontSize = f.size ? `${f.size}px` : '';
+    s.fontWeight = f.bold ? 'bold' : '';
+  }
+  if ('color' in changed) s.backgroundColor = changed.color || '';
+  if ('hint' in changed) n.el.title = changed.hint || '';
+  const w = widgets[n.kind];
+  if (w && w.update) w.update(n, changed, ctx);
+}
+
+function relayout() {
+  const walk = (n) => {
+    if (n.children.length) layoutChildren(n.el, n.children.map(id => nodes.get(id)));
+    for (const c of n.children) walk(nodes.get(c));
+  };
+  for (const id of forms) {
+    const f = nodes.get(id);
+    widgets.form.place(f);
+    walk(f);
+  }
+}
+window.addEventListener('resize', relayout);
+
+// ---- message boxes --------------------------------------------------------
+
+const boxQueue = [];
+let boxOpen = false;
+
+function enqueueBox(box) { boxQueue.push(box); if (!boxOpen) nextBox(); }
+
+function nextBox() {
+  const box = boxQueue.shift();
+  if (!box) { boxOpen = false; return; }
+  boxOpen = true;
+  const shade = document.createElement('div');
+  shade.className = 'q-shade';
+  const dlg = document.createElement('div');
+  dlg.className = `q-box q-box-${box.type}`;
+  dlg.setAttribute('role', 'alertdialog');
+  dlg.dataset.boxId = box.id;
+  const icon = document.createElement('div');
+  icon.className = 'q-box-icon';
+  icon.textContent = { information: 'i', warning: '!', error: '×', confirmation: '?' }[box.type] || '';
+  const text = document.createElement('div');
+  text.className = 'q-box-text';
+  text.textContent = box.text;
+  const bar = document.createElement('div');
+  bar.className = 'q-box-buttons';
+  const close = (result) => {
+    shade.remove();
+    if (box.awaits) raise('box', 'answer', { box: box.id, result });
+    nextBox();
+  };
+  for (const b of box.buttons) {
+    const btn = document.createElement('button');
+    btn.textContent = b.caption;
+    btn.addEventListener('click', () => close(b.result));
+    bar.appendChild(btn);
+  }
+  dlg.append(icon, text, bar);
+  dlg.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape') {
+      const cancel = box.buttons.find(b => b.result === 2 || b.result === 7) || box.buttons[box.buttons.length - 1];
+      e.preventDefault();
+      close(cancel.result);
+    }
+  });
+  shade.appendChild(dlg);
+  document.body.appendChild(shade);
+  bar.firstChild?.focus();
+}
+
+// ---- keyboard ----------------------------------------------------------
+
+document.addEventListener('keydown', (e) => {
+  if (boxOpen || ended || !forms.length) return;
+  const front = nodes.get(forms[forms.length - 1]);
+  if (e.keyCode >= 112 && e.keyCode <= 123 && front.props.keys) {
+    e.preventDefault();
+    raise(front.id, 'keydown', { key: e.keyCode, shift: e.shiftKey, ctrl: e.ctrlKey, alt: e.altKey });
+    return;
+  }
+  if (e.key === 'Enter' && e.target.tagName === 'INPUT' && !e.target.closest('.q-grid')) {
+    const def = front.el.querySelector('.q-button.q-default:not(.q-hidden):not(:disabled)');
+    if (def) { e.preventDefault(); def.click(); }
+  }
+});
+
+// ---- the end of the session ------------------------------------------------
+
+function endSession(message) {
+  if (ended) return;
+  ended = true;
+  const shade = document.createElement('div');
+  shade.className = 'q-shade q-ended';
+  const dlg = document.createElement('div');
+  dlg.className = 'q-box q-box-warning';
+  dlg.setAttribute('role', 'alertdialog');
+  const text = document.createElement('div');
+  text.className = 'q-box-text';
+  text.textContent = message;
+  const again = document.createElement('button');
+  again.textContent = 'เข้าใช้งานใหม่';
+  again.addEventListener('click', () => { window.location.href = '/'; });
+  const bar = document.createElement('div');
+  bar.className = 'q-box-buttons';
+  bar.appendChild(again);
+  dlg.append(text, bar);
+  shade.appendChild(dlg);
+  document.body.appendChild(shade);
+  again.focus();
+}
+
+window.addEventListener('pagehide', () => {
+  if (ended) return;
+  navigator.sendBeacon(`/api/close?s=${encodeURIComponent(boot.key)}`, new Blob([boot.token], { type: 'text/plain' }));
+});
+
+export { iconText };
+pump(true);

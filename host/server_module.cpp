@@ -1,0 +1,35 @@
+#include "host/server_module.h"
+
+#include "host/server_settings_file.h"
+
+namespace {
+
+// The one place that holds the database password the connection settings
+// file falls back on; an installation overrides it in etc/server.json.
+constexpr const char* kDefaultDatabasePassword = "Vq4!Hn7t";
+
+}  // namespace
+
+TUniServerModule::TUniServerModule() : databasePassword(kDefaultDatabasePassword) {
+  settings.tempFolder = "temp/";
+  settings.title = "New Application";
+  settings.connectionErrorMessage = "Connection Error";
+  settings.connectionRetryMessage = "Retrying...";
+}
+
+void TUniServerModule::firstInit(const std::filesystem::path& programFile) {
+  web::ServerModule::firstInit(programFile);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(settingsFilePath(), ec)) {
+    applyServerSettingsFile(settingsFilePath(), *this);
+  }
+  data::setFormatSettings(formatSettings);
+}
+
+std::filesystem::path TUniServerModule::settingsFilePath() const {
+  return std::filesystem::path(filesFolderPath()) / "etc" / "server.json";
+}
+
+TUniServerModule* UniServerModule() {
+  return dynamic_cast<TUniServerModule*>(web::serverModule());
+}

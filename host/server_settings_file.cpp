@@ -1,0 +1,78 @@
+#include "host/server_settings_file.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "host/server_module.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class Reader {
+ public:
+  Reader(const Json& root, std::string where) : root_(root), where_(std::move(where)) {}
+
+  template <class T>
+  void read(const char* key, T& target) const {
+    if (!root_.contains(key)) return;
+    try {
+      target = root_.at(key).get<T>();
+    } catch (const Json::exception&) {
+      throw std::runtime_error(where_ + ": the value of \"" + key + "\" has the wrong kind");
+    }
+  }
+
+  Reader section(const char* key) const {
+    static const Json kEmpty = Json::object();
+    if (!root_.contains(key)) return Reader(kEmpty, where_);
+    if (!root_.at(key).is_object()) {
+      throw std::runtime_error(where_ + ": \"" + key + "\" must be an object");
+    }
+    return Reader(root_.at(key), where_);
+  }
+
+ private:
+  const Json& root_;
+  std::string where_;
+};
+
+}  // namespace
+
+void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule& module) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.string() + ": cannot be read");
+  Json root = Json::parse(in, nullptr, false, true);
+  if (root.is_discarded() || !root.is_object()) {
+    throw std::runtime_error(file.string() + ": not a JSON object");
+  }
+  const Reader r(root, file.string());
+  web::ServerSettings& s = module.settings;
+  r.read("port", s.port);
+  r.read("sessionTimeoutMs", s.sessionTimeoutMs);
+  r.read("workerThreads", s.workerThreads);
+  r.read("trustedProxy", s.trustedProxy);
+  const Reader ssl = r.section("ssl");
+  ssl.read("enabled", s.ssl.enabled);
+  ssl.read("certFile", s.ssl.certFile);
+  ssl.read("keyFile", s.ssl.keyFile);
+  ssl.read("rootCertFile", s.ssl.rootCertFile);
+  const Reader format = r.section("format");
+  format.read("thousandSeparator", module.formatSettings.thousandSeparator);
+  format.read("decimalSeparator", module.formatSettings.decimalSeparator);
+  format.read("currencyString", module.formatSettings.currencyString);
+  r.read("odbcDriver", module.odbcDriver);
+  const Reader connection = r.section("connection");
+  connection.read("provider", module.connection.provider);
+  connection.read("server", module.connection.server);
+  connection.read("database", module.connection.database);
+  connection.read("userName", module.connection.userName);
+  connection.read("password", module.connection.password);
+  connection.read("port", module.connection.port);
+  r.read("databasePassword", module.databasePassword);
+  r.read("settingsPageAddresses", module.settingsPageAddresses);
+  if (s.port < 0 || s.port > 65535) throw std::runtime_error(file.string() + ": bad port");
+  if (s.sessionTimeoutMs <= 0) throw std::runtime_error(file.string() + ": bad sessionTimeoutMs");
+}

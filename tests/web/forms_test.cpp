@@ -1,0 +1,262 @@
+// Forms driven through the in-process test client: the same event interface
+// and the same screen mirror as the browser.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "test_forms.h"
+#include "web/testing/test_client.h"
+
+using web::testing::TestApp;
+using web::testing::TestClient;
+
+namespace {
+
+class FormsTest : public ::testing::Test {
+ protected:
+  TestApp app{testforms::registry()};
+
+  // A client signed in as "Somchai" on the main form.
+  std::unique_ptr<TestClient> signedIn() {
+    auto client = std::make_unique<TestClient>(app);
+    client->find("NameEdit").type("Somchai");
+    client->find("OkButton").click();
+    return client;
+  }
+};
+
+TEST_F(FormsTest, SessionStartsOnLoginFormWithModuleTitle) {
+  TestClient client(app);
+  EXPECT_EQ(client.formName(), "TestLogin");
+  EXPECT_EQ(client.formCaption(), "Test Login");
+  EXPECT_EQ(client.title(), "Test Title");
+}
+
+TEST_F(FormsTest, LoginClosedWithOkOpensMainFormAndRunsItsCreateEvent) {
+  auto client = signedIn();
+  EXPECT_EQ(client->formName(), "TestMain");
+  EXPECT_FALSE(client->has("NameEdit")) << "the login form must be gone";
+  EXPECT_EQ(client->find("Greeting").caption(), "User : Somchai");
+  EXPECT_FALSE(client->ended());
+}
+
+TEST_F(FormsTest, LoginClosedWithOtherResultEndsSessionWithoutWorkspace) {
+  TestClient client(app);
+  client.find("CancelButton").click();
+  EXPECT_TRUE(client.ended());
+  EXPECT_EQ(client.endMessage(), web::kSessionEndedMessage);
+  EXPECT_FALSE(client.has("Greeting"));
+}
+
+TEST_F(FormsTest, FailedCheckKeepsLoginFormOpenWithInformationBox) {
+  TestClient client(app);
+  client.find("OkButton").click();
+  ASSERT_EQ(client.boxes().size(), 1u);
+  EXPECT_EQ(client.boxes()[0].type, "information");
+  EXPECT_EQ(client.boxes()[0].text, "กรุณาระบุผู้ใช้งานและรหัสผ่าน");
+  EXPECT_EQ(client.boxes()[0].buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(client.formName(), "TestLogin");
+}
+
+TEST_F(FormsTest, BoxesAreQueuedInOrderAndTheHandlerRunsOn) {
+  auto client = signedIn();
+  client->find("TwoBoxes").click();
+  EXPECT_EQ(client->boxTexts(), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(client->boxes()[0].type, "warning");
+  EXPECT_EQ(client->boxes()[1].type, "plain");
+  EXPECT_EQ(client->find("Status").caption(), "after boxes");
+}
+
+TEST_F(FormsTest, ErrorEndsHandlerShowsItsMessageAndSessionGoesOn) {
+  auto client = signedIn();
+  client->find("Fails").click();
+  ASSERT_EQ(client->boxes().size(), 1u);
+  EXPECT_EQ(client->boxes()[0].type, "error");
+  EXPECT_EQ(client->boxes()[0].text, "Invalid object name 'nowhere'");
+  // What the handler did before the error stays; the session still answers.
+  EXPECT_EQ(client->find("Status").caption(), "step 1");
+  client->dismissAll();
+  client->find("TwoBoxes").click();
+  EXPECT_EQ(client->find("Status").caption(), "after boxes");
+
+  std::ifstream log(app.server().log().file());
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_NE(text.str().find("Invalid object name 'nowhere'"), std::string::npos);
+}
+
+TEST_F(FormsTest, AbortIsSilent) {
+  auto client = signedIn();
+  client->find("Aborts").click();
+  EXPECT_TRUE(client->boxes().empty());
+  EXPECT_EQ(client->find("Status").caption(), "aborted");
+}
+
+TEST_F(FormsTest, ConfirmationWaitsForTheAnswer) {
+  struct Case {
+    int answer;
+    const char* status;
+  };
+  for (const Case& c : {Case{web::mrYes, "deleted"}, Case{web::mrNo, "kept"}}) {
+    auto client = signedIn();
+    client->find("AskDelete").click();
+    ASSERT_EQ(client->boxes().size(), 1u);
+    EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(client->find("Status").caption(), "") << "nothing happens before the answer";
+    client->answer(c.answer);
+    EXPECT_EQ(client->find("Status").caption(), c.status);
+  }
+}
+
+TEST_F(FormsTest, AnswerIsTakenOnlyOnce) {
+  auto client = signedIn();
+  client->find("AskDelete").click();
+  const int boxId = client->boxes()[0].id;
+  client->answer(web::mrNo);
+  client->send("box", "answer", {{"box", boxId}, {"result", web::mrYes}});
+  EXPECT_EQ(client->find("Status").caption(), "kept");
+}
+
+TEST_F(FormsTest, UserActivationRunsBeforeActivateCodeActivationDoesNot) {
+  auto client = signedIn();
+  EXPECT_EQ(client->activePage("Left"), "PageA");
+  EXPECT_EQ(client->activePage("Right"), "PageC");
+  client->find("PageB").activate();
+  EXPECT_EQ(client->activePage("Left"), "PageB");
+  EXPECT_EQ(client->activePage("Right"), "PageD") << "the coupling rule brings D along";
+}
+
+TEST_F(FormsTest, BeforeActivateCanRefuseAPage) {
+  auto client = signedIn();
+  // The refusal rule looks at the status label.
+  auto& main = dynamic_cast<testforms::TestMain&>(*client->session().forms().back());
+  main.Status->setCaption("locked");
+  client->find("PageD").activate();
+  EXPECT_EQ(client->activePage("Right"), "PageC");
+}
+
+TEST_F(FormsTest, HiddenTabComesOnlyThroughTheRevealKey) {
+  auto client = signedIn();
+  EXPECT_THROW(client->find("Secret").activate(), std::logic_error);
+  // A crafted request for the hidden tab changes nothing either.
+  client->send(client->find("Right").id(), "activate", {{"tab", client->find("Secret").id()}});
+  EXPECT_EQ(client->activePage("Right"), "PageC");
+  client->pressKey(web::keys::kF2, {true, false, false});
+  EXPECT_EQ(client->activePage("Right"), "Secret");
+  EXPECT_NE(client->find("Secret").prop("tabVisible"), web::Json(false));
+}
+
+TEST_F(FormsTest, EventsOfHiddenComponentsAreRefused) {
+  auto client = signedIn();
+  EXPECT_THROW(client->find("Hidden").click(), std::logic_error);
+  client->send(client->find("Hidden").id(), "click", {});
+  EXPECT_EQ(client->find("Status").caption(), "");
+}
+
+TEST_F(FormsTest, TypedTextReachesTheHandler) {
+  auto client = signedIn();
+  client->find("Filter").type(" abc");
+  EXPECT_EQ(client->find("Status").caption(), "filter: abc");
+}
+
+TEST_F(FormsTest, MonthPickerShowsMonthAndYear) {
+  auto client = signedIn();
+  EXPECT_EQ(client->find("Month").text(), "07/2022");
+  client->find("Month").pick(data::DateTime::date(2024, 1, 1));
+  EXPECT_EQ(client->find("Month").text(), "01/2024");
+  auto& main = dynamic_cast<testforms::TestMain&>(*client->session().forms().back());
+  EXPECT_EQ(main.Month->date(), data::DateTime::date(2024, 1, 1));
+}
+
+TEST_F(FormsTest, OnlyChangedPropertiesTravel) {
+  auto client = signedIn();
+  web::Session& session = client->session();
+  web::Json ops = session.handle({{"seq", 1000},
+                                  {"events",
+                                   {{{"c", client->find("Aborts").id()},
+                                     {"e", "click"},
+                                     {"a", web::Json::object()}}}}})["ops"];
+  ASSERT_EQ(ops.size(), 1u) << ops.dump();
+  EXPECT_EQ(ops[0]["op"], "set");
+  EXPECT_EQ(ops[0]["id"], client->find("Status").id());
+  EXPECT_EQ(ops[0]["p"], web::Json({{"caption", "aborted"}}));
+  // Setting the same value again sends nothing.
+  ops = session.handle({{"seq", 1001},
+                        {"events",
+                         {{{"c", client->find("Aborts").id()},
+                           {"e", "click"},
+                           {"a", web::Json::object()}}}}})["ops"];
+  EXPECT_TRUE(ops.empty()) << ops.dump();
+}
+
+TEST_F(FormsTest, RepeatedRequestIsAnsweredWithoutRunningAgain) {
+  auto client = signedIn();
+  web::Session& session = client->session();
+  const web::Json click = {
+      {"seq", 2000},
+      {"events",
+       {{{"c", client->find("TwoBoxes").id()}, {"e", "click"}, {"a", web::Json::object()}}}}};
+  web::Json first = session.handle(click);
+  web::Json again = session.handle(click);
+  EXPECT_EQ(first, again);
+  EXPECT_EQ(first["boxes"].size(), 2u);
+}
+
+TEST_F(FormsTest, CacheFilesAreUniqueInTheSessionFolderAndGoWithTheSession) {
+  std::filesystem::path folder;
+  std::filesystem::path file;
+  {
+    auto client = signedIn();
+    client->find("MakeFile").click();
+    const std::string firstUrl = client->find("Frame").prop("url");
+    client->find("MakeFile").click();
+    const std::string secondUrl = client->find("Frame").prop("url");
+    EXPECT_NE(firstUrl, secondUrl);
+    EXPECT_EQ(secondUrl.rfind("/cache/" + client->session().key() + "/", 0), 0u);
+    EXPECT_TRUE(secondUrl.ends_with(".pdf"));
+    folder = client->session().cacheFolder();
+    const std::string name = secondUrl.substr(secondUrl.rfind('/') + 1);
+    auto found = client->session().cacheFile(name);
+    ASSERT_TRUE(found);
+    file = *found;
+    EXPECT_EQ(file.parent_path(), folder);
+    EXPECT_FALSE(client->session().cacheFile("../" + name));
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(FormsTest, EndedSessionFreesItsModule) {
+  const int before = testforms::liveModules;
+  {
+    auto client = signedIn();
+    EXPECT_EQ(testforms::liveModules, before + 1);
+  }
+  EXPECT_EQ(testforms::liveModules, before);
+}
+
+TEST_F(FormsTest, IdleSessionsAreRemovedAfterTheTimeOut) {
+  auto& sessions = app.app().sessions();
+  const int before = testforms::liveModules;
+  {
+    TestClient client(app);
+    EXPECT_EQ(testforms::liveModules, before + 1);
+    sessions.removeIdle(web::Session::Clock::now(), std::chrono::hours(1));
+    EXPECT_EQ(sessions.size(), 1u) << "a recent session stays";
+    sessions.removeIdle(web::Session::Clock::now() + std::chrono::minutes(11),
+                        std::chrono::minutes(10));
+    EXPECT_EQ(sessions.size(), 0u);
+    EXPECT_EQ(testforms::liveModules, before + 1) << "the client still holds it";
+  }
+  EXPECT_EQ(testforms::liveModules, before);
+}
+
+TEST_F(FormsTest, ClientAddressIsTheSessionsOrLoopbackOutside) {
+  EXPECT_EQ(web::clientAddress(), "127.0.0.1");
+  TestClient client(app, "10.1.2.3");
+  web::CurrentSession scope(&client.session());
+  EXPECT_EQ(web::clientAddress(), "10.1.2.3");
+}
+
+}  // namespace

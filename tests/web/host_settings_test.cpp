@@ -1,0 +1,91 @@
+// The program's server module: defaults and the installation's settings file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "host/server_module.h"
+#include "host/server_settings_file.h"
+#include "web/secure_random.h"
+
+namespace {
+
+class HostSettings : public ::testing::Test {
+ protected:
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quendar-host-" + web::randomHex(4));
+  void SetUp() override { std::filesystem::create_directories(dir / "files" / "etc"); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void writeSettings(const std::string& text) {
+    std::ofstream(dir / "files" / "etc" / "server.json") << text;
+  }
+};
+
+TEST_F(HostSettings, DefaultsWithoutASettingsFile) {
+  TUniServerModule m;
+  m.firstInit(dir / "quendar-salary");
+  EXPECT_EQ(m.settings.port, 8077);
+  EXPECT_EQ(m.settings.sessionTimeoutMs, 600000);
+  EXPECT_EQ(m.settings.requestTimeoutMs, 30000);
+  EXPECT_FALSE(m.settings.ssl.enabled);
+  EXPECT_EQ(m.settings.ssl.certFile, "cert.pem");
+  EXPECT_EQ(m.settings.ssl.keyFile, "key.pem");
+  EXPECT_EQ(m.settings.ssl.rootCertFile, "root.pem");
+  EXPECT_EQ(m.settings.connectionErrorMessage, "Connection Error");
+  EXPECT_EQ(m.settings.connectionRetryMessage, "Retrying...");
+  EXPECT_EQ(m.connection.provider, "SQL Server");
+  EXPECT_EQ(m.connection.database, "QuendarDB");
+  EXPECT_EQ(m.connection.userName, "sa");
+  EXPECT_EQ(m.odbcDriver, "FreeTDS");
+  EXPECT_EQ(m.databasePassword, "Vq4!Hn7t");
+  EXPECT_EQ(m.settingsPageAddresses, (std::vector<std::string>{"127.0.0.1", "::1"}));
+  EXPECT_EQ(m.settingsFilePath(), dir / "files" / "etc" / "server.json");
+  EXPECT_FALSE(std::filesystem::exists(m.settingsFilePath())) << "never created by the program";
+}
+
+TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
+  writeSettings(R"({
+    "port": 9090, "sessionTimeoutMs": 1000,
+    "ssl": {"enabled": true, "certFile": "site.pem"},
+    "format": {"currencyString": "THB"},
+    "connection": {"server": "db01\\SQLEXPRESS", "port": 1433},
+    "databasePassword": "other",
+    "settingsPageAddresses": ["10.0.0.5"]
+  })");
+  TUniServerModule m;
+  m.firstInit(dir / "quendar-salary");
+  EXPECT_EQ(m.settings.port, 9090);
+  EXPECT_EQ(m.settings.sessionTimeoutMs, 1000);
+  EXPECT_TRUE(m.settings.ssl.enabled);
+  EXPECT_EQ(m.settings.ssl.certFile, "site.pem");
+  EXPECT_EQ(m.settings.ssl.keyFile, "key.pem");
+  EXPECT_EQ(m.formatSettings.currencyString, "THB");
+  EXPECT_EQ(m.formatSettings.thousandSeparator, ",");
+  EXPECT_EQ(data::formatSettings().currencyString, "THB") << "applied to the process";
+  EXPECT_EQ(m.connection.server, "db01\\SQLEXPRESS");
+  EXPECT_EQ(m.connection.port, 1433);
+  EXPECT_EQ(m.connection.database, "QuendarDB");
+  EXPECT_EQ(m.databasePassword, "other");
+  EXPECT_EQ(m.settingsPageAddresses, std::vector<std::string>{"10.0.0.5"});
+  data::setFormatSettings({});
+}
+
+TEST_F(HostSettings, BadFilesAreRefusedWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* mention;
+  };
+  for (const Case& c :
+       {Case{"{not json", "not a JSON object"}, Case{R"({"port": "eighty"})", "\"port\""},
+        Case{R"({"ssl": true})", "\"ssl\""}, Case{R"({"port": 70000})", "bad port"}}) {
+    writeSettings(c.text);
+    TUniServerModule m;
+    try {
+      m.firstInit(dir / "quendar-salary");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace

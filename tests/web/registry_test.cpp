@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "web/registry.h"
+
+namespace {
+
+struct LoginA : web::LoginForm {
+  LoginA() : web::LoginForm("A") {}
+};
+struct LoginB : web::LoginForm {
+  LoginB() : web::LoginForm("B") {}
+};
+struct MainC : web::Form {
+  MainC() : web::Form("C") {}
+};
+struct TouchMain : web::Form {
+  TouchMain() : web::Form("T") {}
+  static int clientKind() { return 1; }
+};
+
+TEST(Registry, FormsAreFiledByKindAndTableLaterReplacesEarlier) {
+  web::Registry r;
+  r.registerForm<LoginA>();
+  r.registerForm<MainC>();
+  r.registerForm<LoginB>();
+  r.registerForm<TouchMain>();
+  EXPECT_EQ(r.loginForm(0)()->name(), "B");
+  EXPECT_EQ(r.mainForm(0)()->name(), "C");
+  EXPECT_EQ(r.mainForm(1)()->name(), "T");
+  EXPECT_FALSE(r.loginForm(1));
+}
+
+TEST(ServerModule, FoldersFollowTheProgramFile) {
+  web::ServerModule m;
+  const auto dir = std::filesystem::temp_directory_path() / "quendar-registry-test";
+  std::filesystem::create_directories(dir);
+  m.firstInit(dir / "prog.exe");
+  const std::string sep(1, std::filesystem::path::preferred_separator);
+  EXPECT_EQ(m.startPath(), dir.string() + sep);
+  EXPECT_EQ(m.filesFolderPath(), (dir / "files").string() + sep);
+  EXPECT_EQ(m.tempFolderPath(), dir / "temp");
+  EXPECT_EQ(m.serverName(), "prog.exe");
+  EXPECT_EQ(m.log().file(), dir / "prog.log");
+  m.log().write("No conf file ->" + m.filesFolderPath());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#pragma once
+
+// Small forms that exercise the web layer the way the application's screens
+// will: a login form, a main form with boxes, errors, pages and a cache file.
+#include <atomic>
+#include <fstream>
+#include <string>
+
+#include "data/errors.h"
+#include "web/controls.h"
+#include "web/date_picker.h"
+#include "web/edit.h"
+#include "web/form.h"
+#include "web/page_control.h"
+#include "web/registry.h"
+#include "web/session.h"
+
+namespace testforms {
+
+// Counts live modules, so tests can see a session's module freed.
+inline std::atomic<int> liveModules{0};
+
+class TestModule : public web::SessionModule {
+ public:
+  TestModule() {
+    Title = "Test Title";
+    InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
+    ++liveModules;
+  }
+  ~TestModule() override { --liveModules; }
+  std::string UserName;
+};
+
+inline TestModule* module() {
+  return dynamic_cast<TestModule*>(web::Session::current()->module());
+}
+
+class TestLogin : public web::LoginForm {
+ public:
+  TestLogin() : web::LoginForm("TestLogin") {
+    setCaption("Test Login");
+    setClientSize(400, 200);
+    setPosition("center");
+    NameEdit = add<web::Edit>("NameEdit");
+    NameEdit->setBounds(20, 20, 200, 24);
+    OkButton = add<web::Button>("OkButton", "ตกลง");
+    OkButton->setBounds(20, 60, 80, 30);
+    OkButton->setDefault(true);
+    OkButton->OnClick = [this](web::Component*) {
+      if (NameEdit->text().empty()) {
+        web::MessageDlg("กรุณาระบุผู้ใช้งานและรหัสผ่าน", web::mtInformation, {web::mbOK});
+        return;
+      }
+      module()->UserName = NameEdit->text();
+      setModalResult(web::mrOk);
+    };
+    CancelButton = add<web::Button>("CancelButton", "ยกเลิก");
+    CancelButton->setBounds(120, 60, 80, 30);
+    CancelButton->OnClick = [this](web::Component*) { setModalResult(web::mrCancel); };
+  }
+  web::Edit* NameEdit;
+  web::Button* OkButton;
+  web::Button* CancelButton;
+};
+
+class TestMain : public web::Form {
+ public:
+  TestMain() : web::Form("TestMain") {
+    setCaption("Test Main");
+    setPosition("maximized");
+    auto* bar = add<web::Panel>("Bar");
+    bar->setAlign(web::Align::Top);
+    bar->setHeight(40);
+    Greeting = bar->add<web::Label>("Greeting", "User ");
+    Greeting->setBounds(8, 8, 200, 20);
+    Status = bar->add<web::Label>("Status", "");
+    Status->setBounds(220, 8, 200, 20);
+    TwoBoxes = bar->add<web::Button>("TwoBoxes", "Two boxes");
+    TwoBoxes->setBounds(430, 5, 90, 30);
+    TwoBoxes->OnClick = [this](web::Component*) {
+      web::MessageDlg("first", web::mtWarning, {web::mbOK});
+      web::ShowMessage("second");
+      Status->setCaption("after boxes");
+    };
+    Fails = bar->add<web::Button>("Fails", "Fails");
+    Fails->setBounds(530, 5, 60, 30);
+    Fails->OnClick = [this](web::Component*) {
+      Status->setCaption("step 1");
+      throw data::DatabaseError("Invalid object name 'nowhere'");
+    };
+    Aborts = bar->add<web::Button>("Aborts", "Aborts");
+    Aborts->setBounds(600, 5, 60, 30);
+    Aborts->OnClick = [this](web::Component*) {
+      Status->setCaption("aborted");
+      throw data::Abort();
+    };
+    AskDelete = bar->add<web::Button>("AskDelete", "Delete");
+    AskDelete->setBounds(670, 5, 60, 30);
+    AskDelete->OnClick = [this](web::Component*) {
+      web::MessageDlg(
+          "Delete record?", web::mtConfirmation, {web::mbYes, web::mbNo},
+          [this](int result) { Status->setCaption(result == web::mrYes ? "deleted" : "kept"); });
+    };
+    MakeFile = bar->add<web::Button>("MakeFile", "File");
+    MakeFile->setBounds(740, 5, 60, 30);
+    MakeFile->OnClick = [this](web::Component*) {
+      web::CacheFile file = web::Session::current()->newCacheFile("pdf");
+      std::ofstream(file.path) << "%PDF-1.7 test";
+      Frame->setURL(file.url);
+    };
+    Hidden = bar->add<web::Button>("Hidden", "Hidden");
+    Hidden->setVisible(false);
+    Hidden->OnClick = [this](web::Component*) { Status->setCaption("hidden clicked"); };
+
+    Left = add<web::PageControl>("Left");
+    Left->setAlign(web::Align::Left);
+    Left->setWidth(300);
+    PageA = Left->addPage("PageA", "หน้า A");
+    PageB = Left->addPage("PageB", "หน้า B");
+    Right = add<web::PageControl>("Right");
+    Right->setAlign(web::Align::Client);
+    PageC = Right->addPage("PageC", "หน้า C");
+    PageD = Right->addPage("PageD", "หน้า D");
+    Secret = Right->addPage("Secret", "ลับ");
+    Secret->setTabVisible(false);
+    // Bringing B to the front brings D to the front on the other side;
+    // D refuses to come while the status says "locked".
+    PageB->OnBeforeActivate = [this](web::Component*, bool&) { Right->setActivePage(PageD); };
+    PageD->OnBeforeActivate = [this](web::Component*, bool& allow) {
+      allow = Status->caption() != "locked";
+    };
+    Filter = PageA->add<web::Edit>("Filter");
+    Filter->setBounds(10, 10, 150, 24);
+    Filter->setChangeDelay(250);
+    Filter->OnChange = [this](web::Component*) { Status->setCaption("filter:" + Filter->text()); };
+    Month = PageA->add<web::DateTimePicker>("Month");
+    Month->setBounds(10, 50, 120, 30);
+    Month->setDateFormat("MM/yyyy");
+    Month->setDate(data::DateTime::date(2022, 7, 20));
+    Frame = PageC->add<web::URLFrame>("Frame");
+    Frame->setAlign(web::Align::Client);
+
+    OnCreate = [this](web::Component*) { Greeting->setCaption("User : " + module()->UserName); };
+    OnKeyDown = [this](web::Component*, int& key, web::ShiftState) {
+      if (key == web::keys::kF2) {
+        Secret->setTabVisible(true);
+        Right->setActivePage(Secret);
+      }
+    };
+  }
+  web::Label* Greeting;
+  web::Label* Status;
+  web::Button *TwoBoxes, *Fails, *Aborts, *AskDelete, *MakeFile, *Hidden;
+  web::PageControl *Left, *Right;
+  web::TabSheet *PageA, *PageB, *PageC, *PageD, *Secret;
+  web::Edit* Filter;
+  web::DateTimePicker* Month;
+  web::URLFrame* Frame;
+};
+
+inline web::Registry registry() {
+  web::Registry r;
+  r.registerSessionModule<TestModule>();
+  r.registerForm<TestLogin>();
+  r.registerForm<TestMain>();
+  return r;
+}
+
+}  // namespace testforms
