@@ -78,6 +78,9 @@ bool IniFile::exists(const std::filesystem::path& path) {
 }
 
 IniFile IniFile::load(const std::filesystem::path& path) {
+  // Reading under the lock too keeps a read from holding the file open while
+  // a save renames over it, which some systems refuse.
+  std::lock_guard<std::mutex> guard(settingsLock());
   return fromBytes(path, readWholeFile(path));
 }
 
@@ -104,7 +107,7 @@ IniFile IniFile::fromBytes(std::filesystem::path path, std::string_view bytes) {
 void IniFile::update(const std::filesystem::path& path,
                      const std::function<void(IniFile&)>& change) {
   std::lock_guard<std::mutex> guard(settingsLock());
-  IniFile file = load(path);
+  IniFile file = fromBytes(path, readWholeFile(path));
   change(file);
   file.saveUnlocked();
 }

@@ -32,7 +32,8 @@ class IniFile {
   // a settings file, so callers check this before saving.
   static bool exists(const std::filesystem::path& path);
   // Reads the file at path (UTF-8 with or without byte-order mark, or UTF-16
-  // LE with mark); throws SettingsFileError when it cannot be read.
+  // LE with mark) under the process-wide settings lock; throws
+  // SettingsFileError when it cannot be read.
   static IniFile load(const std::filesystem::path& path);
   // Reads settings from bytes, as load() would from a file holding them.
   static IniFile fromBytes(std::filesystem::path path, std::string_view bytes);
