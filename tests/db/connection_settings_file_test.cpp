@@ -57,10 +57,15 @@ TEST_F(ConnectionSettingsFileTest, PresentKeysWinEvenWhenEmpty) {
   EXPECT_EQ(settings.providerName, "SQLite");
 }
 
-TEST_F(ConnectionSettingsFileTest, PortThatIsNotADecimalNumberGivesTheDefault) {
-  for (std::string port : {"", "abc", "0x599", "  "}) {
+TEST_F(ConnectionSettingsFileTest, PortIsReadAsAnIntegerOrFallsBackTo1433) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"", 1433},      {"abc", 1433},    {"  ", 1433},
+      {"14 33", 1433}, {"0x599", 1433},  // hexadecimal 599 happens to be 1433
+      {"0x5A0", 1440}, {" 1500 ", 1500},
+  };
+  for (const auto& [port, expected] : cases) {
     auto settings = fileWith("[SECURITY]\nDB_PORT=" + port + "\n").read("");
-    EXPECT_EQ(settings.port, 1433) << "DB_PORT=" << port;
+    EXPECT_EQ(settings.port, expected) << "DB_PORT=" << port;
   }
 }
 
