@@ -1,5 +1,5 @@
--- Quendar Salary: demo data for the embedded database. Every person, account,
--- number and amount here is made up.
+-- Quendar Salary: demo data for the embedded SQLite database (it uses SQLite's
+-- temporary tables). Every person, account, number and amount here is made up.
 
 INSERT INTO SRgroup (gcode, gname) VALUES
   ('01', 'ข้าราชการและลูกจ้างประจำ'),
