@@ -153,7 +153,7 @@ const pages = {
     n.strip.textContent = '';
     for (const id of n.children) {
       const tab = ctx.nodes.get(id);
-      const t = el('button', 'q-tab', tab.props.caption ?? '');
+      const t = el('button', 'q-tabbtn', tab.props.caption ?? '');
       t.type = 'button';
       t.dataset.tab = id;
       t.dataset.name = tab.name;

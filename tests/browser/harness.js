@@ -1,0 +1,82 @@
+// Starts server programs and a headless Chromium for the browser scenarios.
+// Never downloads a browser: Debian's /usr/bin/chromium is driven through
+// playwright-core.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync, cpSync, symlinkSync, writeFileSync, mkdirSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+// The build folder: QUENDAR_BUILD_DIR, or the project's build/.
+export const buildDir = process.env.QUENDAR_BUILD_DIR || path.resolve(here, '../../build');
+
+// Runs a server program and resolves once it prints the port it serves on.
+export function startProgram(program, { cwd } = {}) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(program, [], { cwd, stdio: ['pipe', 'pipe', 'inherit'] });
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`${program} did not start`)), 15000);
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`${program} exited with ${code}`)));
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = /Serving on port (\d+)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        const port = Number(m[1]);
+        resolve({
+          port,
+          url: `http://127.0.0.1:${port}/`,
+          stop: () => new Promise((done) => {
+            child.removeAllListeners('exit');
+            child.once('exit', done);
+            child.stdin.end();
+            child.kill('SIGTERM');
+          }),
+        });
+      }
+    });
+  });
+}
+
+// The small server with the web layer's test forms.
+export function startTestServer() {
+  return startProgram(path.join(buildDir, 'tests/web/quendar-web-test-server'));
+}
+
+// The real program in a fresh start folder: a link to the built program and a
+// copy of a files folder (the built one by default), with etc/server.json
+// naming the port (0: any free port). Returns the server plus its folder.
+export async function startApp({ port = 0, filesFolder = path.join(buildDir, 'app/files'), settings = {} } = {}) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'quendar-app-'));
+  const program = path.join(folder, 'quendar-salary');
+  symlinkSync(path.join(buildDir, 'app/quendar-salary'), program);
+  if (existsSync(filesFolder)) cpSync(filesFolder, path.join(folder, 'files'), { recursive: true });
+  mkdirSync(path.join(folder, 'files/etc'), { recursive: true });
+  writeFileSync(path.join(folder, 'files/etc/server.json'), JSON.stringify({ port, ...settings }));
+  const server = await startProgram(program, { cwd: folder });
+  return {
+    ...server,
+    folder,
+    stop: async () => { await server.stop(); rmSync(folder, { recursive: true, force: true }); },
+  };
+}
+
+// A headless Chromium with a fresh profile; close() removes the profile.
+export async function launchBrowser() {
+  const profile = mkdtempSync(path.join(tmpdir(), 'quendar-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 1366, height: 768 },
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    context,
+    page: context.pages()[0] || await context.newPage(),
+    close: async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); },
+  };
+}

@@ -1,0 +1,69 @@
+// The web layer in a real browser, with the test forms.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startTestServer, launchBrowser } from './harness.js';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startTestServer();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const byName = (page, name) => page.locator(`[data-name="${name}"]`);
+
+test('a form renders and a click shows its message boxes in order', async () => {
+  const { page } = browser;
+  await page.goto(server.url);
+  await byName(page, 'TestLogin').waitFor();
+  assert.equal(await page.title(), 'Test Title');
+  assert.equal(await byName(page, 'TestLogin').locator('.q-title').textContent(), 'Test Login');
+
+  // Enter in the name box presses the default button.
+  await byName(page, 'NameEdit').locator('input').fill('Somchai');
+  await byName(page, 'NameEdit').locator('input').press('Enter');
+  await byName(page, 'Greeting').waitFor();
+  assert.equal(await byName(page, 'Greeting').textContent(), 'User : Somchai');
+
+  await byName(page, 'TwoBoxes').click();
+  const box = page.locator('.q-box');
+  await box.waitFor();
+  assert.equal(await box.locator('.q-box-text').textContent(), 'first');
+  assert.equal(await byName(page, 'Status').textContent(), 'after boxes');
+  await box.getByRole('button', { name: 'OK' }).click();
+  assert.equal(await page.locator('.q-box .q-box-text').textContent(), 'second');
+  await page.locator('.q-box').getByRole('button', { name: 'OK' }).click();
+  assert.equal(await page.locator('.q-box').count(), 0);
+});
+
+test('a confirmation waits for the answer and tabs follow the server', async () => {
+  const { page } = browser;
+  await page.goto(server.url);
+  await byName(page, 'NameEdit').locator('input').fill('A');
+  await byName(page, 'OkButton').click();
+  await byName(page, 'AskDelete').click();
+  await page.locator('.q-box').getByRole('button', { name: 'Yes' }).click();
+  await page.locator('[data-name="Status"]:text-is("deleted")').waitFor();
+
+  await page.locator('.q-tabbtn[data-name="PageB"]').click();
+  await page.locator('.q-tabbtn[data-name="PageD"][aria-selected="true"]').waitFor();
+  assert.equal(await page.locator('.q-tabbtn[data-name="Secret"]').isVisible(), false);
+  await page.keyboard.press('F2');
+  await page.locator('.q-tabbtn[data-name="Secret"][aria-selected="true"]').waitFor();
+});
+
+test('cancelling the login ends the session with a way to start again', async () => {
+  const { page } = browser;
+  await page.goto(server.url);
+  await byName(page, 'CancelButton').click();
+  const ended = page.locator('.q-ended');
+  await ended.waitFor();
+  await ended.getByRole('button').click();
+  await byName(page, 'TestLogin').waitFor();
+});
