@@ -39,4 +39,8 @@ bool Report::prepare() {
   }
 }
 
+bool Report::exportToPdf(const std::filesystem::path& file, const PdfSettings& settings) {
+  return exportPdf(prepared_, file, settings, errors_);
+}
+
 }  // namespace report

@@ -11,6 +11,7 @@
 #include "report/data_set.h"
 #include "report/design.h"
 #include "report/page_model.h"
+#include "report/pdf_export.h"
 
 namespace report {
 
@@ -44,6 +45,10 @@ class Report {
   // when no template is loaded.
   bool prepare();
   const PreparedReport& prepared() const { return prepared_; }
+
+  // Writes the prepared pages to a PDF file; false, with what failed added
+  // to errors(), when the export fails. Errors of the preparation stay listed.
+  bool exportToPdf(const std::filesystem::path& file, const PdfSettings& settings);
 
   // Collected failures, each naming what failed.
   const std::vector<std::string>& errors() const { return errors_; }

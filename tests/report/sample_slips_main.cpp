@@ -1,27 +1,30 @@
+// Writes a few sample slips to a PDF file, to look at a rendered page:
+//   report_sample_slips out.pdf [template]
 #include <iostream>
 
-#include "report/pdf_export.h"
 #include "slip_fixture.h"
 
-using namespace report;
-using namespace report::testing;
-
 int main(int argc, char** argv) {
+  using namespace report;
+  using namespace report::testing;
+  if (argc < 2) {
+    std::cerr << "usage: report_sample_slips out.pdf [template]\n";
+    return 2;
+  }
   SlipData data;
   data.addPerson("000001", "สมชาย ใจดี");
   data.addPerson("000002", "สมหญิง รักงาน");
   data.addIncome("000001", "เงินเดือน", "25000");
-  data.addIncome("000001", "ค่าตอบแทนพิเศษรายเดือนสำหรับตำแหน่งที่มีเหตุพิเศษยาวมาก", "1500.5");
-  data.addDeduction("000001", "ภาษีเงินได้", "30000");
-  for (int i = 0; i < 12; ++i) data.addIncome("000002", "รายการ " + std::to_string(i), "100");
+  data.addIncome("000001", "ค่าตอบแทนพิเศษรายเดือนสำหรับตำแหน่งที่มีเหตุพิเศษ", "1500.5");
+  data.addDeduction("000001", "ภาษีเงินได้หัก ณ ที่จ่าย", "30000");
+  for (int i = 1; i <= 12; ++i) data.addIncome("000002", "รายการ " + std::to_string(i), "100");
   Report report;
-  if (!report.loadFromFile(argc > 2 ? argv[2] : slipTemplate().string()))
-    std::cerr << "load failed\n";
+  report.loadFromFile(argc > 2 ? std::filesystem::path(argv[2]) : slipTemplate());
   data.bind(report, data::DateTime::date(2022, 12, 15));
-  if (!report.prepare()) std::cerr << "prepare failed\n";
-  std::vector<std::string> errors = report.errors();
   PdfSettings settings;
   settings.fontConfigFile = fontConfig();
-  if (!exportPdf(report.prepared(), argv[1], settings, errors)) std::cerr << "export failed\n";
-  for (auto& e : errors) std::cerr << e << "\n";
+  bool ok = report.prepare();
+  ok = report.exportToPdf(argv[1], settings) && ok;
+  for (const std::string& error : report.errors()) std::cerr << error << "\n";
+  return ok ? 0 : 1;
 }
