@@ -15,7 +15,7 @@ Connection::~Connection() {
 void Connection::connect() {
   if (session_) return;
   if (sameName(providerName_, kSqlite)) {
-    session_ = sqlite::open(database_);
+    session_ = sqlite::open(database_, createIfMissing_);
   } else if (sameName(providerName_, kSqlServer)) {
     odbc::SqlServerSettings settings{odbcDriver_, server_, port_, database_, userName_, password_};
     session_ = odbc::open(odbc::sqlServerConnectionString(settings),

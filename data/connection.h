@@ -39,6 +39,10 @@ class Connection {
   // The ODBC driver that reaches SQL Server ("FreeTDS" unless set).
   const std::string& odbcDriver() const { return odbcDriver_; }
   void setOdbcDriver(std::string driver) { odbcDriver_ = std::move(driver); }
+  // Whether connecting to a missing SQLite file creates it; when off, it is
+  // refused. Connections pointed by installation settings switch it off.
+  bool createIfMissing() const { return createIfMissing_; }
+  void setCreateIfMissing(bool create) { createIfMissing_ = create; }
   int loginTimeoutSeconds() const { return loginTimeoutSeconds_; }
   void setLoginTimeoutSeconds(int seconds) { loginTimeoutSeconds_ = seconds; }
 
@@ -74,6 +78,7 @@ class Connection {
   int port_ = 0;
   std::string odbcDriver_ = "FreeTDS";
   int loginTimeoutSeconds_ = 15;
+  bool createIfMissing_ = true;
   std::unique_ptr<ProviderSession> session_;
   std::map<uint64_t, CloseListener> closeListeners_;
   uint64_t nextListenerId_ = 1;

@@ -16,6 +16,9 @@ void applyConnectionSettings(const ConnectionSettings& settings,
   connection.setPassword(settings.password);
   connection.setPort(settings.port);
   connection.setProviderName(sqlite ? data::Connection::kSqlite : settings.providerName);
+  // The settings page can name any file: a missing one is an error, never a
+  // new empty database.
+  connection.setCreateIfMissing(false);
 }
 
 }  // namespace db

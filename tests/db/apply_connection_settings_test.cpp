@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "data/connection.h"
+#include "data/errors.h"
 #include "data/query.h"
 #include "db/demo_database.h"
 #include "tests/db/statements.h"
@@ -63,6 +64,19 @@ TEST(ApplyConnectionSettings, DemoSettingsReachTheDemoDatabase) {
   signIn.open();
   ASSERT_EQ(signIn.recordCount(), 1);
   EXPECT_EQ(signIn.value("groupdata").asText(), "01");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ApplyConnectionSettings, AMissingSqliteFileIsRefusedAndNeverCreated) {
+  TempFolder files;
+  data::Connection connection;
+  db::applyConnectionSettings({"", "db/typo.db", "", "", 0, "SQLite"}, files.path(), connection);
+  EXPECT_THROW(connection.connect(), data::DatabaseError);
+  EXPECT_FALSE(connection.connected());
+  EXPECT_FALSE(std::filesystem::exists(files / "db" / "typo.db"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+
 #include <soci/session.h>
 
 #include "data/errors.h"
@@ -153,7 +155,11 @@ class SqliteSession final : public ProviderSession {
 
 }  // namespace
 
-std::unique_ptr<ProviderSession> open(const std::string& databaseFile) {
+std::unique_ptr<ProviderSession> open(const std::string& databaseFile, bool createIfMissing) {
+  std::error_code error;
+  if (!createIfMissing &&
+      !std::filesystem::is_regular_file(std::filesystem::u8path(databaseFile), error))
+    throw DatabaseError("unable to open database file: " + databaseFile);
   return std::make_unique<SqliteSession>(openSociSession(databaseFile));
 }
 
