@@ -2,19 +2,49 @@
 
 #include <string>
 
+#include "data/connection.h"
+#include "data/data_source.h"
+#include "data/query.h"
 #include "web/session_module.h"
 
-// The session module: one per browser session. For now it carries the
-// session's presentation settings and the signed-in user's state; the
-// database connection and look-up lists come with the session work.
+// Marks that the SQL Server provider is available to the session's connection.
+struct SqlServerProvider {
+  const char* name = data::Connection::kSqlServer;
+};
+
+// The session module: one per browser session. Owns the session's only
+// database connection, the look-up lists the workspace binds to, and the
+// signed-in user's state. Members are declared in creation order, so they are
+// freed in the reverse order: data sources, then queries, then the connection.
 class TUniMainModule : public web::SessionModule {
  public:
+  // Builds the components with their stored settings; connects nothing yet.
   TUniMainModule();
 
+  // Session start: opens the connection with the stored settings, opens the
+  // (empty) employee list and runs the creation handler. A connection that
+  // cannot open is logged and left closed, so the login form still appears.
+  void created() override;
+
+  data::Connection UniConnection1;
+  SqlServerProvider SQLServerUniProvider1;
+  data::Query UniQuery11;
+  data::DataSource UniDataSource11;
+  data::Query UniQuery12;
+  data::DataSource UniDataSource12;
+  data::Query UniQuery13;
+  data::DataSource UniDataSource13;
+  data::Query UniQuery14;
+  data::DataSource UniDataSource14;
+
+  // The signed-in user's state; empty until a sign-in succeeds.
   std::string UserName;
   std::string UserCode;
   std::string UserPassword;
   std::string GroupData;
+
+ private:
+  void UniGUIMainModuleCreate(web::SessionModule* sender);
 };
 
 // The session module of the session in which the calling code runs (null
