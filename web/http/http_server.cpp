@@ -286,6 +286,8 @@ struct HttpServer::Impl {
     };
     http->set_read_timeout(std::chrono::milliseconds(server.settings.requestTimeoutMs));
     http->set_payload_max_length(1 << 20);
+    // Answers are small; waiting to fill packets would add tens of milliseconds.
+    http->set_tcp_nodelay(true);
     http->set_default_headers({{"X-Content-Type-Options", "nosniff"},
                                {"X-Frame-Options", "SAMEORIGIN"},
                                {"Referrer-Policy", "no-referrer"},
