@@ -1,0 +1,75 @@
+// Session start with the stored connection, and the session state that
+// sign-in fills.
+#include "signin_fixture.h"
+
+namespace signin_test {
+namespace {
+
+using web::testing::TestClient;
+
+class SessionStart : public SignInFixture {};
+
+TEST_F(SessionStart, OpensTheStoredConnectionAndAnEmptyEmployeeList) {
+  TestClient client(app());
+  TUniMainModule& m = module(client);
+  EXPECT_EQ(client.formName(), "UniLoginForm1");
+  EXPECT_EQ(client.title(), "E-service Quendar");
+  EXPECT_TRUE(m.UniConnection1.connected());
+  EXPECT_EQ(m.UniConnection1.database(), databaseFile().string());
+  EXPECT_TRUE(m.UniQuery14.active()) << "open with groupdata unset";
+  EXPECT_TRUE(m.UniQuery14.isEmpty());
+  for (data::Query* closed : {&m.UniQuery11, &m.UniQuery12, &m.UniQuery13}) {
+    EXPECT_FALSE(closed->active());
+  }
+  EXPECT_EQ(m.UniDataSource11.dataset(), &m.UniQuery11);
+  EXPECT_EQ(m.UniDataSource14.dataset(), nullptr);
+  for (const std::string* field : {&m.UserName, &m.UserCode, &m.UserPassword, &m.GroupData}) {
+    EXPECT_EQ(*field, "");
+  }
+}
+
+TEST_F(SessionStart, AStoredConnectionThatFailsStillShowsTheLoginForm) {
+  writeServerSettings(
+      R"({"connection": {"provider": "SQLite", "database": "missing/folder/none.db"}})");
+  TestClient client(app());
+  TUniMainModule& m = module(client);
+  EXPECT_FALSE(client.ended());
+  EXPECT_EQ(client.formName(), "UniLoginForm1");
+  EXPECT_TRUE(client.boxes().empty());
+  EXPECT_FALSE(m.UniConnection1.connected());
+  EXPECT_FALSE(m.UniQuery14.active());
+  EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
+
+  // The first attempt applies the settings file anyway.
+  signIn(client, "payroll1", "1234");
+  EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().front();
+  EXPECT_EQ(client.formName(), "MainForm");
+  EXPECT_EQ(m.UniConnection1.database(), databaseFile().string());
+}
+
+TEST_F(SessionStart, SessionsOfDifferentGroupsKeepTheirOwnGroupAndPersons) {
+  TestClient first(app());
+  TestClient second(app());
+  signIn(first, "payroll1", "1234");
+  signIn(second, "payroll2", "5678");
+  struct Expect {
+    TestClient* client;
+    const char* group;
+  };
+  for (const Expect& e : {Expect{&first, "01"}, Expect{&second, "02"}}) {
+    TUniMainModule& m = module(*e.client);
+    EXPECT_EQ(m.GroupData, e.group);
+    // As the workspace reopens the list with the user's group.
+    m.UniQuery14.close();
+    m.UniQuery14.params().setValue("groupdata", m.GroupData);
+    m.UniQuery14.open();
+    EXPECT_GT(m.UniQuery14.recordCount(), 0);
+    for (m.UniQuery14.first(); !m.UniQuery14.eof(); m.UniQuery14.next()) {
+      EXPECT_EQ(m.UniQuery14.fieldByName("groupdata").asText(), e.group);
+    }
+  }
+  EXPECT_EQ(module(first).GroupData, "01") << "the other sign-in changed nothing here";
+}
+
+}  // namespace
+}  // namespace signin_test
