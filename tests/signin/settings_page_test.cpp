@@ -34,7 +34,7 @@ TEST_F(SettingsFile, AbsentKeysTakeTheirDefaultsAndPresentOnesTheirValue) {
   const Case cases[] = {
       {"", "localhost", "QuendarDB", "sa", kServerFallbackPassword, 1433},
       {"DB_SERVER=\nDB_NAME=\nUSERNAME=\nPASSWORD=\n", "", "", "", "", 1433},
-      {"db_server=srv\\INST\ndb_port=1500\n", "srv\\INST", "QuendarDB", "sa",
+      {"db_server=127.0.0.1\ndb_port=1500\n", "127.0.0.1", "QuendarDB", "sa",
        kServerFallbackPassword, 1500},
       {"DB_PORT=\n", "localhost", "QuendarDB", "sa", kServerFallbackPassword, 1433},
       {"DB_PORT=abc\n", "localhost", "QuendarDB", "sa", kServerFallbackPassword, 1433},

@@ -1,0 +1,53 @@
+// Signing in to the real program with a demo account.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, launchBrowser } from './harness.js';
+
+let app;
+let browser;
+
+before(async () => {
+  // The demo server settings: the stored connection names the demo database
+  // too, so a session starts without waiting on a database server.
+  app = await startApp({ settings: { connection: { provider: 'SQLite', database: 'db/QuendarDB.db' } } });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+const byName = (page, name) => page.locator(`[data-name="${name}"]`);
+
+test('a demo account signs in and the main form shows its name', async () => {
+  const { page } = browser;
+  await page.goto(app.url);
+  await byName(page, 'UniLoginForm1').waitFor();
+  assert.equal(await page.title(), 'E-service Quendar');
+
+  // A wrong password keeps the login form and says so.
+  await byName(page, 'UniEdit1').locator('input').fill('payroll1');
+  await byName(page, 'UniEdit2').locator('input').fill('wrong');
+  await byName(page, 'UniButton1').click();
+  const box = page.locator('.q-box');
+  await box.waitFor();
+  assert.equal(await box.locator('.q-box-text').textContent(), 'ไม่พบผู้ใช้งานหรือรหัสผ่านไม่ถูกต้อง');
+  await box.getByRole('button', { name: 'OK' }).click();
+
+  await byName(page, 'UniEdit2').locator('input').fill('1234');
+  await byName(page, 'UniEdit2').locator('input').press('Enter');
+  await page.locator('[data-name="UniLabel7"]:text-is("User : นางสาวจิราพร วงศ์ใหญ่")').waitFor();
+  assert.equal(await byName(page, 'UniLoginForm1').count(), 0);
+});
+
+test('the reveal key opens the settings page without the stored password', async () => {
+  const { page } = browser;
+  await page.goto(app.url);
+  await byName(page, 'UniLoginForm1').waitFor();
+  assert.equal(await page.locator('.q-tabbtn[data-name="UniTabSheet3"]').isVisible(), false);
+  await page.keyboard.press('F9');
+  await page.locator('.q-tabbtn[data-name="UniTabSheet3"][aria-selected="true"]').waitFor();
+  assert.equal(await byName(page, 'UniEdit4').locator('input').inputValue(), 'db/QuendarDB.db');
+  assert.equal(await byName(page, 'UniEdit6').locator('input').inputValue(), '********');
+});
