@@ -47,6 +47,16 @@ TEST_F(SessionStart, AStoredConnectionThatFailsStillShowsTheLoginForm) {
   EXPECT_EQ(m.UniConnection1.database(), databaseFile().string());
 }
 
+TEST_F(SessionStart, AFailedDatabaseLoginIsLoggedWithoutItsPassword) {
+  writeServerSettings(R"({"connection": {"server": "127.0.0.1", "port": 1,
+                                         "password": "Stored#Db-9"}})");
+  TestClient client(app());
+  EXPECT_EQ(client.formName(), "UniLoginForm1");
+  EXPECT_FALSE(module(client).UniConnection1.connected());
+  EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
+  EXPECT_TRUE(logLines("Stored#Db-9").empty());
+}
+
 TEST_F(SessionStart, SessionsOfDifferentGroupsKeepTheirOwnGroupAndPersons) {
   TestClient first(app());
   TestClient second(app());

@@ -196,6 +196,24 @@ TEST_F(SettingsFile, AllowedAddressesComeFromTheServerSettings) {
   EXPECT_EQ(local.activePage("UniPageControl1"), "UniTabSheet1");
 }
 
+TEST_F(SettingsFile, AnIPv4AddressWrittenAsIPv6MappedCountsAsIPv4) {
+  TestClient client(app(), "::ffff:127.0.0.1");
+  client.pressKey(kF9);
+  EXPECT_EQ(client.activePage("UniPageControl1"), "UniTabSheet3");
+}
+
+TEST_F(SettingsFile, RevealingWithTheFileMissingOnlyLogsIt) {
+  writeSettings(std::nullopt);
+  TestClient client(app());
+  client.pressKey(kF9);
+  EXPECT_EQ(client.activePage("UniPageControl1"), "UniTabSheet3");
+  EXPECT_EQ(client.find("UniEdit3").text(), "");
+  EXPECT_EQ(client.find("UniEdit6").text(), "");
+  EXPECT_TRUE(module(client).UniConnection1.connected()) << "the connection is not touched";
+  EXPECT_TRUE(client.boxes().empty());
+  EXPECT_EQ(logLines("No conf file ->" + settingsFile().string()).size(), 1u);
+}
+
 TEST_F(SettingsFile, TheStoredPasswordNeverReachesTheBrowser) {
   TestClient client(app());
   web::Session& session = client.session();
