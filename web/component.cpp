@@ -125,6 +125,11 @@ void Component::clearChanges() {
   for (auto& child : children_) child->clearChanges();
 }
 
+void Component::syncTree() {
+  sync();
+  for (auto& child : children_) child->syncTree();
+}
+
 void Component::handleEvent(const std::string&, const Json&) {}
 
 const Json& Component::prop(const std::string& key) const {

@@ -93,6 +93,10 @@ class Component {
   void collectChanges(Json& ops);
   // Forgets every change mark in this subtree (after a full render).
   void clearChanges();
+  // Lets every component of the subtree bring its properties up to date with
+  // what it shows (data-bound components read their data here), before the
+  // session renders or collects changes.
+  void syncTree();
 
   // Runs an event that the browser raised on this component. Unknown events
   // are ignored; handlers' exceptions pass to the caller.
@@ -109,6 +113,8 @@ class Component {
   void setPropFromClient(const std::string& key, Json value);
   // Asks for this subtree to be sent whole (its shape changed).
   void markStructureChanged() { structureChanged_ = true; }
+  // Brings properties up to date from outside state; see syncTree().
+  virtual void sync() {}
   // Lets a kind add computed parts to its render (grid rows, for instance).
   virtual void renderExtra(Json& node) const;
   // Lets a kind add changes that are not plain properties.

@@ -107,6 +107,18 @@ void Session::guarded(F&& step) {
   }
 }
 
+void Session::runGuarded(const std::function<void()>& step) {
+  guarded(step);
+}
+
+void runHandler(const std::function<void()>& step) {
+  if (Session* s = Session::current()) {
+    s->runGuarded(step);
+  } else {
+    step();
+  }
+}
+
 void Session::reportError(const std::string& message) {
   server_.log().write("Error in session " + identity_.key + ": " + message);
   queueBox(message, mtError, {mbOK}, {});
@@ -192,6 +204,7 @@ Json Session::renderAll() {
   Json ops = Json::array();
   ops.push_back({{"op", "reset"}});
   for (auto& form : forms_) {
+    form->syncTree();
     ops.push_back({{"op", "form"}, {"node", form->render()}});
     form->clearChanges();
   }
@@ -220,6 +233,7 @@ Json Session::handle(const Json& request) {
     }
     closeFinishedForms(ops);
     for (auto& form : forms_) {
+      form->syncTree();
       if (std::find(newForms_.begin(), newForms_.end(), form->id()) != newForms_.end()) {
         ops.push_back({{"op", "form"}, {"node", form->render()}});
         form->clearChanges();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,10 @@ class Session {
   // and answers {"seq", "title", "ops", "boxes", "ended"}. A repeated seq
   // gets the earlier answer again, so a retried request never runs twice.
   Json handle(const Json& request);
+
+  // Runs application code as an event does: an abort is silent, another
+  // error ends the step and is shown to the user in an error box.
+  void runGuarded(const std::function<void()>& step);
 
   // Queues a box for the browser (see MessageDlg).
   void queueBox(const std::string& text, MsgDlgType type, const MsgDlgButtons& buttons,
@@ -124,6 +129,9 @@ class CurrentSession {
 // The client address the framework recorded for the current session;
 // "127.0.0.1" for code running outside a web session.
 std::string clientAddress();
+
+// Runs a handler in the current session's guard (directly outside a session).
+void runHandler(const std::function<void()>& step);
 
 // The text the browser shows after the login form closed without mrOk.
 inline constexpr const char* kSessionEndedMessage = "สิ้นสุดการใช้งานแล้ว";

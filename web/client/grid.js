@@ -1,3 +1,322 @@
-// The data-bound grid and the record navigator (filled in with the data-bound work).
-export const grid = { create() { return document.createElement('div'); } };
-export const dbnavigator = { create() { return document.createElement('div'); } };
+// The data-bound grid, the record navigator and the data-aware boxes.
+
+function el(tag, cls, text) {
+  const e = document.createElement(tag);
+  if (cls) e.className = cls;
+  if (text !== undefined) e.textContent = text;
+  return e;
+}
+
+function applyFont(e, font) {
+  if (!font) return;
+  if (font.color) e.style.color = font.color;
+  if (font.size) e.style.fontSize = `${font.size}pt`;
+  if (font.bold) e.style.fontWeight = 'bold';
+}
+
+// ---- grid ------------------------------------------------------------------
+
+export const grid = {
+  create(n, ctx) {
+    const root = el('div');
+    root.tabIndex = 0;
+    const scroller = el('div', 'q-grid-scroll');
+    const table = el('table', 'q-grid-table');
+    const head = el('thead');
+    const body = el('tbody');
+    const foot = el('tfoot');
+    table.append(head, body, foot);
+    scroller.appendChild(table);
+    const mask = el('div', 'q-grid-mask');
+    mask.hidden = true;
+    const hidden = el('div', 'q-grid-hosted');
+    root.append(scroller, mask, hidden);
+    Object.assign(n, { head, body, foot, mask, hidden, data: { rows: [], current: -1, state: 'inactive' } });
+    body.addEventListener('click', (e) => {
+      const tr = e.target.closest('tr[data-row]');
+      if (tr && !e.target.closest('.q-roweditor')) ctx.raise(n.id, 'select', { row: Number(tr.dataset.row) });
+    });
+    body.addEventListener('dblclick', (e) => {
+      if (e.target.closest('tr[data-row]') && n.props.editing) ctx.raise(n.id, 'edit');
+    });
+    root.addEventListener('keydown', (e) => {
+      if (e.target.closest('.q-roweditor')) return;
+      const cur = n.data.current;
+      if (e.key === 'ArrowDown' && cur + 1 < n.data.rows.length) ctx.raise(n.id, 'select', { row: cur + 1 });
+      else if (e.key === 'ArrowUp' && cur > 0) ctx.raise(n.id, 'select', { row: cur - 1 });
+      else return;
+      e.preventDefault();
+    });
+    return root;
+  },
+  childHost(n) { return n.hidden; },
+  update(n, p, ctx) {
+    if ('columns' in p || 'clearFilters' in p || 'rowNumbers' in p) grid.drawHead(n, ctx);
+    for (const cls of ['rowLines', 'columnLines', 'rowSelect']) {
+      if (cls in p) n.el.classList.toggle(`q-${cls}`, !!p[cls]);
+    }
+  },
+  built(n, ctx) { grid.drawHead(n, ctx); grid.drawBody(n, ctx); },
+  data(n, d, ctx) {
+    Object.assign(n.data, d);
+    if (d.row && n.data.rows[d.row.index]) n.data.rows[d.row.index] = d.row.cells;
+    if (n.head.childElementCount) {
+      if ('rows' in d || 'row' in d || 'state' in d || 'current' in d || 'editValues' in d) grid.drawBody(n, ctx);
+      if ('sort' in d) grid.drawHead(n, ctx);
+    }
+  },
+  drawHead(n, ctx) {
+    const cols = n.props.columns || [];
+    n.head.textContent = '';
+    const tr = el('tr');
+    if (n.props.indicator || n.props.rowNumbers) {
+      const corner = el('th', 'q-grid-corner');
+      if (n.props.clearFilters) {
+        const b = el('button', 'q-grid-clearfilters', '⨯');
+        b.type = 'button';
+        b.title = 'ล้างตัวกรอง';
+        b.setAttribute('aria-label', 'clear filters');
+        b.addEventListener('click', () => ctx.raise(n.id, 'clearFilters'));
+        corner.appendChild(b);
+      }
+      tr.appendChild(corner);
+    }
+    const sort = n.data.sort || [];
+    for (const c of cols) {
+      const th = el('th');
+      th.style.width = `${c.width}px`;
+      if (c.flex) th.style.width = 'auto';
+      const title = el('div', 'q-grid-title', c.title);
+      if (c.titleColor) title.style.color = c.titleColor;
+      const s = sort.find(k => k.field.toLowerCase() === c.field.toLowerCase());
+      if (s) title.dataset.sort = s.desc ? '▼' : '▲';
+      if (c.sortable) {
+        title.classList.add('q-sortable');
+        title.addEventListener('click', (e) => ctx.raise(n.id, 'sort', { field: c.field, desc: !!(s && !s.desc), add: e.shiftKey || e.ctrlKey }));
+      }
+      th.appendChild(title);
+      if (c.filter) {
+        const f = ctx.nodes.get(c.filter);
+        if (f) th.appendChild(f.el);
+      }
+      if (n.props.columnResize) {
+        const grip = el('span', 'q-grid-grip');
+        grip.addEventListener('pointerdown', (e) => {
+          const start = e.clientX;
+          const w = th.offsetWidth;
+          grip.setPointerCapture(e.pointerId);
+          const move = (ev) => { th.style.width = `${Math.max(30, w + ev.clientX - start)}px`; };
+          grip.addEventListener('pointermove', move);
+          grip.addEventListener('pointerup', () => grip.removeEventListener('pointermove', move), { once: true });
+        });
+        th.appendChild(grip);
+      }
+      tr.appendChild(th);
+    }
+    n.head.appendChild(tr);
+  },
+  drawBody(n, ctx) {
+    const cols = n.props.columns || [];
+    const d = n.data;
+    n.body.textContent = '';
+    const editing = n.props.rowEditor && (d.state === 'edit' || d.state === 'insert');
+    const rows = d.rows || [];
+    const count = Math.max(rows.length, editing && d.state === 'insert' && d.current >= rows.length ? d.current + 1 : 0);
+    for (let r = 0; r < count; ++r) {
+      const tr = el('tr');
+      tr.dataset.row = r;
+      if (r === d.current) tr.classList.add('q-current');
+      if (n.props.indicator || n.props.rowNumbers) {
+        const th = el('th', 'q-grid-rownum', n.props.rowNumbers ? String(r + 1) : '');
+        if (n.props.indicator && r === d.current) th.dataset.indicator = editing ? '✎' : '▶';
+        tr.appendChild(th);
+      }
+      const cells = rows[r] || [];
+      cols.forEach((c, i) => {
+        const td = el('td', null, cells[i] ?? '');
+        if (c.cellColor) td.style.backgroundColor = c.cellColor;
+        tr.appendChild(td);
+      });
+      n.body.appendChild(tr);
+      if (editing && r === d.current) n.body.appendChild(grid.rowEditor(n, ctx, cols));
+    }
+    n.foot.textContent = '';
+    if (n.props.summary && d.summary) {
+      const tr = el('tr', 'q-grid-summary');
+      if (n.props.indicator || n.props.rowNumbers) tr.appendChild(el('th'));
+      cols.forEach((c, i) => {
+        const s = d.summary[i];
+        const td = el('td', null, s ? s.text : '');
+        if (s) { applyFont(td, s.font); if (s.color) td.style.backgroundColor = s.color; }
+        tr.appendChild(td);
+      });
+      n.foot.appendChild(tr);
+    }
+    n.mask.hidden = true;
+  },
+  // A row of inputs under the current row, with save and cancel; Enter saves
+  // and Escape cancels.
+  rowEditor(n, ctx, cols) {
+    const tr = el('tr', 'q-roweditor');
+    const values = n.data.editValues || {};
+    if (n.props.indicator || n.props.rowNumbers) tr.appendChild(el('th'));
+    const readers = {};
+    let first = null;
+    cols.forEach((c) => {
+      const td = el('td');
+      if (c.editor && ctx.nodes.get(c.editor)) {
+        const ed = ctx.nodes.get(c.editor);
+        const v = values[c.field] || {};
+        ed.setChoice?.(v.key ?? '', v.text ?? '');
+        td.appendChild(ed.el);
+        readers[c.field] = () => ({ key: ed.choiceKey() });
+        first = first || ed.el.querySelector('input');
+      } else if (c.readOnly) {
+        td.textContent = values[c.field] ?? '';
+      } else {
+        const input = el('input');
+        input.value = values[c.field] ?? '';
+        input.setAttribute('aria-label', c.title);
+        td.appendChild(input);
+        readers[c.field] = () => input.value;
+        first = first || input;
+      }
+      tr.appendChild(td);
+    });
+    const actions = el('td', 'q-roweditor-actions');
+    const save = el('button', 'q-button', 'บันทึก');
+    const cancel = el('button', 'q-button', 'ยกเลิก');
+    save.type = cancel.type = 'button';
+    const post = () => {
+      const out = {};
+      for (const [f, read] of Object.entries(readers)) out[f] = read();
+      ctx.raise(n.id, 'post', { values: out });
+    };
+    save.addEventListener('click', post);
+    cancel.addEventListener('click', () => ctx.raise(n.id, 'cancel'));
+    tr.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' && !e.target.closest('.q-dblookup-open')) { e.preventDefault(); post(); }
+      if (e.key === 'Escape') { e.preventDefault(); ctx.raise(n.id, 'cancel'); }
+    });
+    actions.append(save, cancel);
+    tr.appendChild(actions);
+    setTimeout(() => first?.focus(), 0);
+    return tr;
+  },
+};
+
+// ---- navigator ---------------------------------------------------------------
+
+const NAV = [
+  ['first', '⏮', 'รายการแรก'], ['prior', '◀', 'ก่อนหน้า'], ['next', '▶', 'ถัดไป'], ['last', '⏭', 'รายการสุดท้าย'],
+  ['insert', '+', 'เพิ่ม'], ['delete', '−', 'ลบ'], ['edit', '✎', 'แก้ไข'], ['post', '✓', 'บันทึก'],
+  ['cancel', '✕', 'ยกเลิก'], ['refresh', '↻', 'โหลดใหม่'],
+];
+
+export const dbnavigator = {
+  create(n, ctx) {
+    const bar = el('div');
+    n.buttons = {};
+    for (const [name, glyph, hint] of NAV) {
+      const b = el('button', 'q-nav-button', glyph);
+      b.type = 'button';
+      b.title = hint;
+      b.dataset.button = name;
+      b.setAttribute('aria-label', name);
+      b.addEventListener('click', () => ctx.raise(n.id, 'press', { button: name }));
+      n.buttons[name] = b;
+      bar.appendChild(b);
+    }
+    return bar;
+  },
+  update(n, p) {
+    if ('buttons' in p) for (const [name, on] of Object.entries(p.buttons || {})) n.buttons[name].disabled = !on;
+  },
+};
+
+// ---- data-aware boxes -----------------------------------------------------------
+
+export const dbedit = {
+  create(n, ctx) {
+    const input = el('input');
+    input.autocomplete = 'off';
+    input.addEventListener('change', () => ctx.raise(n.id, 'change', { text: input.value }, { flush: false }));
+    n.input = input;
+    return input;
+  },
+  update(n, p) {
+    if ('text' in p && document.activeElement !== n.el) n.el.value = p.text ?? '';
+    else if ('text' in p) n.el.value = p.text ?? '';
+    if ('passwordChar' in p) n.el.type = p.passwordChar ? 'password' : 'text';
+    if ('readOnly' in p) n.el.readOnly = !!p.readOnly;
+  },
+};
+
+// A look-up box: free typing narrows the list (any part, any letter case).
+export const dblookup = {
+  create(n, ctx) {
+    const box = el('span', 'q-dblookup');
+    const input = el('input');
+    input.autocomplete = 'off';
+    input.setAttribute('role', 'combobox');
+    const list = el('ul', 'q-dblookup-list');
+    list.hidden = true;
+    const clear = el('button', 'q-clear', '×');
+    clear.type = 'button';
+    clear.tabIndex = -1;
+    box.append(input, clear, list);
+    n.key = '';
+    const items = () => n.props.items || [];
+    const textOf = (key) => (items().find(i => i.key === key) || {}).text ?? '';
+    const bound = () => !!n.props.bound;
+    const choose = (key) => {
+      n.key = key;
+      input.value = textOf(key);
+      list.hidden = true;
+      box.classList.remove('q-dblookup-open');
+      if (!n.editorOnly) ctx.raise(n.id, 'choose', { key });
+    };
+    const show = () => {
+      const q = input.value.toLowerCase();
+      list.textContent = '';
+      for (const it of items()) {
+        if (q && !it.text.toLowerCase().includes(q)) continue;
+        const li = el('li', null, it.text);
+        li.addEventListener('mousedown', (e) => { e.preventDefault(); choose(it.key); });
+        list.appendChild(li);
+      }
+      list.hidden = !list.childElementCount;
+      box.classList.toggle('q-dblookup-open', !list.hidden);
+    };
+    input.addEventListener('input', () => {
+      // Typed text that names no entry leaves no key.
+      const exact = items().find(i => i.text === input.value);
+      n.key = exact ? exact.key : '';
+      show();
+    });
+    input.addEventListener('focus', show);
+    input.addEventListener('blur', () => { list.hidden = true; box.classList.remove('q-dblookup-open'); });
+    input.addEventListener('keydown', (e) => {
+      if (e.key === 'Enter' && !list.hidden && list.firstChild) {
+        e.preventDefault();
+        e.stopPropagation();
+        const match = items().find(i => i.text === list.firstChild.textContent);
+        if (match) choose(match.key);
+      }
+    });
+    clear.addEventListener('click', () => choose(''));
+    n.input = input;
+    n.clear = clear;
+    n.setChoice = (key, text) => { n.editorOnly = true; n.key = key; input.value = text || textOf(key); };
+    n.choiceKey = () => n.key;
+    void bound;
+    return box;
+  },
+  update(n, p) {
+    if ('key' in p) { n.key = p.key || ''; n.input.value = ((n.props.items || []).find(i => i.key === n.key) || {}).text ?? ''; }
+    if ('readOnly' in p) n.input.readOnly = !!p.readOnly;
+    if ('clearButton' in p) n.clear.hidden = !p.clearButton;
+  },
+};
+
+export const actions = { create() { const d = el('div'); d.hidden = true; return d; } };

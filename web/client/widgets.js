@@ -1,7 +1,7 @@
 // How each kind of component looks in the page and which gestures it turns
 // into events. create() builds the element, update() applies changed
 // properties; the server's values always win.
-import { grid, dbnavigator } from './grid.js';
+import { grid, dbnavigator, dbedit, dblookup, actions } from './grid.js';
 
 export const ICONS = {
   search: '⌕', delete: '✕', refresh: '↻', cancel: '↶', insert: '+', edit: '✎', post: '✓',
@@ -237,5 +237,5 @@ const datepicker = {
 
 export const widgets = {
   form, panel, label, edit, button, bitbtn: button, pages, tab, splitter, image, urlframe,
-  datepicker, grid, dbnavigator,
+  datepicker, grid, dbnavigator, dbedit, dblookup, actions, action: actions,
 };

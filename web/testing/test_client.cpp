@@ -34,6 +34,10 @@ Json View::prop(const std::string& key) const {
   return p.contains(key) ? p[key] : Json();
 }
 
+const Json& View::extra() const {
+  return client_->node(id_).extra;
+}
+
 std::string View::kind() const {
   return client_->node(id_).kind;
 }
@@ -160,7 +164,16 @@ void TestClient::apply(const Json& response) {
     } else if (kind == "data") {
       auto it = nodes_.find(op["id"]);
       if (it == nodes_.end()) continue;
-      for (const auto& [key, value] : op["d"].items()) it->second.extra[key] = value;
+      for (const auto& [key, value] : op["d"].items()) {
+        if (key == "row") {
+          // One row's cells changed, as the browser applies it.
+          const std::size_t index = value["index"];
+          if (index < it->second.extra["rows"].size())
+            it->second.extra["rows"][index] = value["cells"];
+        } else {
+          it->second.extra[key] = value;
+        }
+      }
     }
   }
   for (const auto& box : response["boxes"]) {

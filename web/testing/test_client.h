@@ -49,6 +49,8 @@ class View {
   const Json& props() const;
   Json prop(const std::string& key) const;
   std::string kind() const;
+  // What a data-bound component was sent besides its properties (grid rows).
+  const Json& extra() const;
   std::string caption() const;
   std::string text() const;
   bool visible() const;

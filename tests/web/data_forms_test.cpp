@@ -1,0 +1,344 @@
+// Data-bound components over a small SQLite table, driven through the test
+// client: grid rows, selection, filters, summary row, row editor, navigator,
+// dataset actions, data-aware edit and look-up boxes.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "data/connection.h"
+#include "data/errors.h"
+#include "data/format.h"
+#include "data/query.h"
+#include "web/controls.h"
+#include "web/dataset_actions.h"
+#include "web/db_edit.h"
+#include "web/db_grid.h"
+#include "web/db_lookup.h"
+#include "web/testing/test_client.h"
+
+namespace {
+
+using web::Json;
+using web::testing::TestApp;
+using web::testing::TestClient;
+
+std::string gDatabase;
+
+// Lines of money with an item each; items are a look-up list.
+class LinesForm : public web::Form {
+ public:
+  LinesForm() : web::Form("LinesForm") {
+    connection.setProviderName(data::Connection::kSqlite);
+    connection.setDatabase(gDatabase);
+    Items = std::make_unique<data::Query>(connection);
+    Items->setSql({"select lcode, lname from items order by lcode"});
+    Lines = std::make_unique<data::Query>(connection);
+    Lines->setSql({"select id, lcode, note, money from lines order by id"});
+    Lines->setUpdateSpec({"lines", {"id"}, {"lcode", "note", "money"}, true, false});
+    lookup = data::LookupFieldDef{
+        "lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"};
+    Lines->addLookupField(*lookup);
+    Lines->events.beforePost = [this](data::Dataset& ds) {
+      if (ds.value("money").isNull()) {
+        web::MessageDlg("กรุณาระบุจำนวนเงิน", web::mtInformation, {web::mbOK});
+        throw data::Abort();
+      }
+    };
+    ItemsSource.setDataset(Items.get());
+    LinesSource.setDataset(Lines.get());
+    LinesSource.setAutoEdit(false);
+
+    Grid = add<web::DBGrid>("Grid");
+    Grid->setAlign(web::Align::Client);
+    Grid->setDataSource(&LinesSource);
+    Grid->setEditing(true);
+    Grid->setRowEditor(true);
+    Grid->setSummaryRow(true);
+    Grid->setClearFiltersButton(true);
+    Grid->setMultiSort(true);
+    NoteFilter = Grid->add<web::Edit>("NoteFilter");
+    ItemEditor = Grid->add<web::DBLookupComboBox>("ItemEditor");
+    ItemEditor->setListSource(&ItemsSource);
+    ItemEditor->setKeyField("lcode");
+    ItemEditor->setListField("lcode;lname");
+    auto& item = Grid->addColumn("lookupLcode", "รายการ", 200);
+    item.editor = ItemEditor;
+    item.lookup = lookup;
+    item.showSummary = true;
+    auto& note = Grid->addColumn("note", "หมายเหตุ", 120);
+    note.filter = NoteFilter;
+    note.sortable = true;
+    auto& money = Grid->addColumn("money", " จำนวนเงิน", 120);
+    money.showSummary = true;
+    money.sortable = true;
+    Grid->OnColumnFilter = [this](web::DBGrid*, web::GridColumn& column, const data::Value& value) {
+      Lines->setFiltered(false);
+      if (value.asText().empty()) return;
+      Lines->setFilter(data::ContainsFilter{column.fieldName, value.asText()});
+      Lines->setFiltered(true);
+    };
+    Grid->OnClearFilters = [this](web::Component*) { Lines->setFiltered(false); };
+    Grid->OnColumnSummary = [this](web::GridColumn& column, const data::Value& value) {
+      ++summaryCalls;
+      if (column.fieldName != "money") return;
+      if (column.auxValue.isNull()) column.auxValue = data::Currency();
+      column.auxValue = data::Currency::fromDouble(column.auxValue.asFloat() + value.asFloat());
+    };
+    Grid->OnColumnSummaryResult = [](web::GridColumn& column, web::CellAttribs& attribs,
+                                     std::string& result) {
+      if (column.fieldName == "lookupLcode") {
+        result = "รวม: ";
+        attribs.font = {web::colors::kGreen, 0, true};
+      } else if (column.fieldName == "money") {
+        result = data::formatSettings().currencyString + " " +
+                 data::formatFloat("#,###.00 ", column.auxValue.asCurrency());
+      }
+      column.auxValue = data::Value();
+    };
+
+    Navigator = add<web::DBNavigator>("Navigator");
+    Navigator->setDataSource(&LinesSource);
+    NoteEdit = add<web::DBEdit>("NoteEdit");
+    NoteEdit->setDataSource(&LinesSource);
+    NoteEdit->setDataField("note");
+    ItemBox = add<web::DBLookupComboBox>("ItemBox");
+    ItemBox->setDataSource(&LinesSource);
+    ItemBox->setDataField("lcode");
+    ItemBox->setListSource(&ItemsSource);
+    ItemBox->setKeyField("lcode");
+    ItemBox->setListField("lcode;lname");
+    auto* actions = add<web::ActionList>("ActionList1");
+    EditAction = actions->add<web::DatasetAction>("DatasetEdit1", web::DatasetOperation::Edit);
+    EditAction->setDataSource(&LinesSource);
+    PostAction = actions->add<web::DatasetAction>("DatasetPost1", web::DatasetOperation::Post);
+    PostAction->setDataSource(&LinesSource);
+    EditButton = add<web::BitBtn>("EditButton");
+    EditAction->attach(EditButton);
+    PostButton = add<web::BitBtn>("PostButton");
+    PostAction->attach(PostButton);
+
+    OnCreate = [this](web::Component*) {
+      Items->open();
+      Lines->open();
+    };
+  }
+
+  data::Connection connection;
+  std::unique_ptr<data::Query> Items;
+  std::unique_ptr<data::Query> Lines;
+  std::optional<data::LookupFieldDef> lookup;
+  data::DataSource ItemsSource;
+  data::DataSource LinesSource;
+  web::DBGrid* Grid;
+  web::Edit* NoteFilter;
+  web::DBLookupComboBox* ItemEditor;
+  web::DBNavigator* Navigator;
+  web::DBEdit* NoteEdit;
+  web::DBLookupComboBox* ItemBox;
+  web::DatasetAction *EditAction, *PostAction;
+  web::BitBtn *EditButton, *PostButton;
+  int summaryCalls = 0;
+};
+
+web::Registry linesRegistry() {
+  web::Registry r;
+  r.registerForm<LinesForm>();
+  return r;
+}
+
+class DataFormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gDatabase = (app.startFolder() / "lines.db").string();
+    data::Connection c;
+    c.setProviderName(data::Connection::kSqlite);
+    c.setDatabase(gDatabase);
+    c.executeScript(
+        "create table items (lcode nvarchar(3) primary key, lname nvarchar(50));"
+        "insert into items values ('101', 'Salary'), ('102', 'Overtime'), ('201', 'Tax');"
+        "create table lines (id integer primary key autoincrement, lcode nvarchar(3),"
+        " note nvarchar(20), money money);"
+        "insert into lines (lcode, note, money) values ('101', 'alpha', 1000.25),"
+        " ('102', 'beta', 234.25), ('999', 'gamma', 0.5);");
+    c.disconnect();
+    client = std::make_unique<TestClient>(app);
+  }
+
+  LinesForm& form() { return dynamic_cast<LinesForm&>(*client->session().forms().back()); }
+  Json grid() { return client->find("Grid").extra(); }
+  std::vector<std::string> column(int index) {
+    std::vector<std::string> out;
+    const Json g = grid();
+    for (const auto& row : g["rows"]) out.push_back(row[index]);
+    return out;
+  }
+  void pressNav(const char* button) {
+    client->find("Navigator").raise("press", {{"button", button}});
+  }
+
+  TestApp app{linesRegistry()};
+  std::unique_ptr<TestClient> client;
+};
+
+TEST_F(DataFormsTest, GridSendsAllRowsWithLookupsAndFollowsSelection) {
+  EXPECT_EQ(column(0), (std::vector<std::string>{"Salary", "Overtime", ""}));
+  EXPECT_EQ(column(2), (std::vector<std::string>{"1,000.25", "234.25", "0.50"}));
+  EXPECT_EQ(grid()["current"], 0);
+  EXPECT_EQ(client->find("NoteEdit").text(), "alpha");
+  client->find("Grid").raise("select", {{"row", 1}});
+  EXPECT_EQ(grid()["current"], 1);
+  EXPECT_EQ(form().Lines->recNo(), 2);
+  EXPECT_EQ(client->find("NoteEdit").text(), "beta");
+  EXPECT_EQ(client->find("ItemBox").prop("key"), "102");
+}
+
+TEST_F(DataFormsTest, SummaryRowIsBuiltThroughBothEventsWithAccumulatorResetBetween) {
+  const Json summary = grid()["summary"];
+  ASSERT_TRUE(summary.is_array());
+  EXPECT_EQ(summary[0]["text"], "รวม: ");
+  EXPECT_EQ(summary[0]["font"]["color"], web::colors::kGreen);
+  EXPECT_EQ(summary[1], nullptr);
+  EXPECT_EQ(summary[2]["text"], "฿ 1,235.00 ");
+  EXPECT_TRUE(form().Grid->columns()[2].auxValue.isNull());
+  EXPECT_EQ(form().summaryCalls, 6) << "three rows, two summary columns";
+
+  // A filtered list sums only the rows it sends.
+  client->find("NoteFilter").type("et");
+  EXPECT_EQ(column(1), std::vector<std::string>{"beta"});
+  EXPECT_EQ(grid()["summary"][2]["text"], "฿ 234.25 ");
+}
+
+TEST_F(DataFormsTest, EmptyListHasNoSummaryText) {
+  form().Lines->setFilter(data::ContainsFilter{"note", "nothing"});
+  form().Lines->setFiltered(true);
+  client->find("Grid").raise("select", {{"row", 0}});
+  EXPECT_TRUE(grid()["rows"].empty());
+  EXPECT_TRUE(grid()["summary"].is_null());
+}
+
+TEST_F(DataFormsTest, FilterBoxAndClearFiltersButtonReachTheHandlers) {
+  client->find("NoteFilter").type("a");
+  EXPECT_EQ(column(1), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  client->find("NoteFilter").type("mm");
+  EXPECT_EQ(column(1), std::vector<std::string>{"gamma"});
+  client->find("Grid").raise("clearFilters");
+  EXPECT_EQ(client->find("NoteFilter").text(), "");
+  EXPECT_EQ(column(1).size(), 3u);
+}
+
+TEST_F(DataFormsTest, SortingOnlyBySortableColumns) {
+  client->find("Grid").raise("sort", {{"field", "money"}, {"desc", false}});
+  EXPECT_EQ(column(1), (std::vector<std::string>{"gamma", "beta", "alpha"}));
+  client->find("Grid").raise("sort", {{"field", "lookupLcode"}, {"desc", true}});
+  EXPECT_EQ(column(1), (std::vector<std::string>{"gamma", "beta", "alpha"})) << "not sortable";
+  EXPECT_EQ(grid()["sort"][0]["field"], "money");
+}
+
+TEST_F(DataFormsTest, RowEditorInsertsThroughNavigatorAndPosts) {
+  pressNav("insert");
+  EXPECT_EQ(grid()["state"], "insert");
+  EXPECT_EQ(client->find("Navigator").prop("buttons")["post"], true);
+  EXPECT_EQ(client->find("Navigator").prop("buttons")["edit"], false);
+  client->find("Grid").raise(
+      "post",
+      {{"values", {{"lookupLcode", {{"key", "102"}}}, {"note", "delta"}, {"money", "12.5"}}}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(grid()["state"], "browse");
+  EXPECT_EQ(column(1).size(), 4u);
+  EXPECT_EQ(column(0)[3], "Overtime");
+
+  data::Query check(form().connection);
+  check.setSql({"select lcode, money from lines where note = 'delta'"});
+  check.open();
+  ASSERT_EQ(check.recordCount(), 1);
+  EXPECT_EQ(check.value("lcode").asText(), "102");
+  EXPECT_EQ(check.value("money").asCurrency(), data::Currency::parse("12.5"));
+}
+
+TEST_F(DataFormsTest, RefusedPostKeepsTheRowInTheEditorWithItsValues) {
+  pressNav("insert");
+  client->find("Grid").raise("post", {{"values", {{"note", "no money"}, {"money", ""}}}});
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{"กรุณาระบุจำนวนเงิน"});
+  EXPECT_EQ(client->boxes()[0].type, "information");
+  EXPECT_EQ(grid()["state"], "insert");
+  EXPECT_EQ(grid()["editValues"]["note"], "no money");
+  pressNav("cancel");
+  EXPECT_EQ(grid()["state"], "browse");
+  EXPECT_EQ(column(1).size(), 3u);
+}
+
+TEST_F(DataFormsTest, TypedNameOfALookupColumnStoresTheKey) {
+  // Without an editor, the look-up column takes a name and stores its key.
+  form().Grid->columns()[0].editor = nullptr;
+  client->find("Grid").raise("edit");
+  client->find("Grid").raise("post", {{"values", {{"lookupLcode", "Tax"}}}});
+  EXPECT_EQ(form().Lines->value("lcode").asText(), "201");
+  client->find("Grid").raise("edit");
+  client->find("Grid").raise("post", {{"values", {{"lookupLcode", "tax"}}}});
+  EXPECT_EQ(form().Lines->value("lcode").asText(), "201") << "names match exactly";
+}
+
+TEST_F(DataFormsTest, NavigatorDeleteAsksFirstAndDeletesOnlyOnYes) {
+  pressNav("delete");
+  ASSERT_EQ(client->boxes().size(), 1u);
+  EXPECT_EQ(client->boxes()[0].text, "Delete record?");
+  EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+  client->answer(web::mrNo);
+  EXPECT_EQ(column(1).size(), 3u);
+  client->find("Grid").raise("select", {{"row", 1}});
+  pressNav("delete");
+  client->answer(web::mrYes);
+  EXPECT_EQ(column(1), (std::vector<std::string>{"alpha", "gamma"}));
+}
+
+TEST_F(DataFormsTest, NavigatorAndActionsFollowTheDatasetState) {
+  struct Expect {
+    const char* button;
+    bool browsing;
+    bool editing;
+  };
+  const Expect table[] = {{"first", false, false}, {"next", true, true},   {"insert", true, true},
+                          {"delete", true, true},  {"edit", true, false},  {"post", false, true},
+                          {"cancel", false, true}, {"refresh", true, true}};
+  for (const auto& e : table) {
+    EXPECT_EQ(client->find("Navigator").prop("buttons")[e.button], e.browsing) << e.button;
+  }
+  EXPECT_TRUE(client->find("EditButton").enabled());
+  EXPECT_FALSE(client->find("PostButton").enabled());
+  client->find("EditButton").click();
+  for (const auto& e : table) {
+    if (std::string(e.button) == "insert" || std::string(e.button) == "delete" ||
+        std::string(e.button) == "refresh") {
+      continue;
+    }
+    EXPECT_EQ(client->find("Navigator").prop("buttons")[e.button], e.editing) << e.button;
+  }
+  EXPECT_FALSE(client->find("EditButton").enabled());
+  EXPECT_TRUE(client->find("PostButton").enabled());
+  client->find("PostButton").click();
+  EXPECT_EQ(grid()["state"], "browse");
+}
+
+TEST_F(DataFormsTest, DataAwareEditStoresOnlyWhileEditing) {
+  EXPECT_EQ(client->find("NoteEdit").prop("readOnly"), true);
+  client->find("NoteEdit").raise("change", {{"text", "typed"}});
+  EXPECT_EQ(client->find("NoteEdit").text(), "alpha") << "browsing: nothing stored";
+  EXPECT_EQ(form().Lines->value("note").asText(), "alpha");
+  client->find("EditButton").click();
+  EXPECT_EQ(client->find("NoteEdit").prop("readOnly"), false);
+  client->find("NoteEdit").type("omega");
+  EXPECT_EQ(form().Lines->value("note").asText(), "omega");
+  EXPECT_EQ(grid()["rows"][0][1], "omega") << "the grid shows the edited value";
+}
+
+TEST_F(DataFormsTest, LookupBoxListsJoinedFieldsAndStoresTheChosenKey) {
+  const Json items = client->find("ItemBox").prop("items");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], Json({{"key", "101"}, {"text", "101 - Salary"}}));
+  client->find("EditButton").click();
+  client->find("ItemBox").raise("choose", {{"key", "201"}});
+  EXPECT_EQ(form().Lines->value("lcode").asText(), "201");
+  EXPECT_EQ(grid()["rows"][0][0], "Tax");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include "web/data_link.h"
+
+#include "data/format.h"
+
+namespace web {
+
+void DataLink::bind(data::DataSource* source) {
+  unbind();
+  source_ = source;
+  changes_ = kAll;
+  if (source_) {
+    const data::ObserverId id =
+        source_->subscribe([this](data::DataChange change) { changes_ |= bit(change); });
+    unsubscribe_ = source_->unsubscriber(id);
+  }
+}
+
+void DataLink::unbind() {
+  if (unsubscribe_) unsubscribe_();
+  unsubscribe_ = nullptr;
+  source_ = nullptr;
+}
+
+const char* stateName(data::DatasetState state) {
+  switch (state) {
+    case data::DatasetState::Browse:
+      return "browse";
+    case data::DatasetState::Edit:
+      return "edit";
+    case data::DatasetState::Insert:
+      return "insert";
+    case data::DatasetState::Inactive:
+      break;
+  }
+  return "inactive";
+}
+
+std::string displayText(const data::Value& value) {
+  if (value.isNull()) return {};
+  switch (value.kind()) {
+    case data::FieldType::Currency:
+      return data::formatFloat("#,##0.00", value.asCurrency());
+    case data::FieldType::Float:
+      return data::formatFloat("#,##0.00", data::Currency::fromDouble(value.asFloat()));
+    case data::FieldType::Boolean:
+      return value.asBool() ? "✓" : "";
+    case data::FieldType::DateTime: {
+      const data::DateTime d = value.asDateTime();
+      const bool timeless = d.hour == 0 && d.minute == 0 && d.second == 0;
+      return data::formatDateTime(timeless ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn", d);
+    }
+    default:
+      return value.asText();
+  }
+}
+
+}  // namespace web

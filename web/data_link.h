@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include "data/data_source.h"
+
+namespace web {
+
+// A data-bound component's tie to its data source: it only notes what kind
+// of change came, so the component reads the data once, when the session
+// renders, and never while the data objects are being torn down.
+class DataLink {
+ public:
+  DataLink() = default;
+  ~DataLink() { unbind(); }
+  DataLink(const DataLink&) = delete;
+  DataLink& operator=(const DataLink&) = delete;
+
+  void bind(data::DataSource* source);
+  data::DataSource* source() const { return source_; }
+  // The linked dataset, or null.
+  data::Dataset* dataset() const { return source_ ? source_->dataset() : nullptr; }
+
+  // What arrived since the last take: a bit per data::DataChange.
+  unsigned take() {
+    unsigned c = changes_;
+    changes_ = 0;
+    return c;
+  }
+  static constexpr unsigned bit(data::DataChange change) {
+    return 1u << static_cast<unsigned>(change);
+  }
+  static constexpr unsigned kAll = 0xf;
+
+ private:
+  void unbind();
+  data::DataSource* source_ = nullptr;
+  std::function<void()> unsubscribe_;
+  unsigned changes_ = kAll;
+};
+
+// The dataset's state as the browser names it.
+const char* stateName(data::DatasetState state);
+
+// A value as a cell or box shows it: amounts with two decimals, dates as
+// dd/mm/yyyy, yes/no as a tick, null as nothing.
+std::string displayText(const data::Value& value);
+
+}  // namespace web

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/data_source.h"
+#include "web/component.h"
+#include "web/controls.h"
+#include "web/data_link.h"
+
+namespace web {
+
+// The standard things a user does to a dataset, with their enabled rules.
+enum class DatasetOperation {
+  First,
+  Prior,
+  Next,
+  Last,
+  Insert,
+  Delete,
+  Edit,
+  Post,
+  Cancel,
+  Refresh
+};
+
+// Whether the operation may run on the dataset now.
+bool operationEnabled(DatasetOperation op, const data::Dataset* dataset);
+// Runs the operation (Delete goes through the dataset's before-delete event).
+void runOperation(DatasetOperation op, data::Dataset& dataset);
+const char* operationName(DatasetOperation op);
+
+// Holds a form's dataset actions; shows nothing.
+class ActionList : public Component {
+ public:
+  explicit ActionList(std::string name);
+};
+
+// An action bound to a data source; the buttons attached to it run it and
+// are enabled exactly when it may run.
+class DatasetAction : public Component {
+ public:
+  DatasetAction(std::string name, DatasetOperation op);
+  void setDataSource(data::DataSource* source) { link_.bind(source); }
+  void attach(Button* button);
+  bool actionEnabled() const { return operationEnabled(op_, link_.dataset()); }
+  // Runs the action when it is enabled.
+  void execute();
+
+ protected:
+  void sync() override;
+
+ private:
+  DatasetOperation op_;
+  DataLink link_;
+  std::vector<Button*> buttons_;
+};
+
+// The record navigator: ten buttons (first, prior, next, last, insert,
+// delete, edit, post, cancel, refresh), each enabled when it may run. Delete
+// first asks "Delete record?" with Yes and No.
+class DBNavigator : public Component {
+ public:
+  explicit DBNavigator(std::string name);
+  void setDataSource(data::DataSource* source) { link_.bind(source); }
+  // Presses a button as the user would; a disabled button does nothing.
+  void press(DatasetOperation op);
+  void handleEvent(const std::string& event, const Json& args) override;
+
+ protected:
+  void sync() override;
+
+ private:
+  DataLink link_;
+};
+
+}  // namespace web

@@ -1,0 +1,282 @@
+#include "web/db_grid.h"
+
+#include <deque>
+
+#include "data/errors.h"
+#include "web/db_lookup.h"
+#include "web/session.h"
+
+namespace web {
+
+DBGrid::DBGrid(std::string name) : Component(std::move(name), "grid") {
+  setLoadMask("Loading data...");
+}
+
+void DBGrid::setDataSource(data::DataSource* source) {
+  link_.bind(source);
+}
+
+GridColumn& DBGrid::addColumn(std::string fieldName, std::string title, int width) {
+  GridColumn column;
+  column.fieldName = std::move(fieldName);
+  column.title = std::move(title);
+  column.width = width;
+  columns_.push_back(std::move(column));
+  columnsChanged_ = true;
+  return columns_.back();
+}
+
+GridColumn* DBGrid::columnByField(std::string_view fieldName) {
+  for (auto& c : columns_) {
+    if (c.fieldName.size() == fieldName.size() &&
+        std::equal(c.fieldName.begin(), c.fieldName.end(), fieldName.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+      return &c;
+    }
+  }
+  return nullptr;
+}
+
+void DBGrid::publishColumns() {
+  Json cols = Json::array();
+  for (auto& c : columns_) {
+    Json col = {{"field", c.fieldName},    {"title", c.title},       {"width", c.width},
+                {"sortable", c.sortable},  {"readOnly", c.readOnly}, {"flex", c.flex},
+                {"summary", c.showSummary}};
+    if (!c.titleColor.empty()) col["titleColor"] = c.titleColor;
+    if (!c.cellColor.empty()) col["cellColor"] = c.cellColor;
+    if (c.filter) col["filter"] = c.filter->id();
+    if (c.editor) col["editor"] = c.editor->id();
+    cols.push_back(std::move(col));
+    if (c.filter && !c.filter->OnChange) {
+      GridColumn* column = &c;
+      c.filter->OnChange = [this, column](Component*) {
+        if (OnColumnFilter) OnColumnFilter(this, *column, data::Value(column->filter->text()));
+      };
+    }
+  }
+  setProp("columns", std::move(cols));
+}
+
+Json DBGrid::buildRows() {
+  Json rows = Json::array();
+  data::Dataset* ds = link_.dataset();
+  if (!ds || !ds->active()) return rows;
+  std::vector<int> indexes;
+  for (auto& c : columns_) indexes.push_back(ds->fieldIndex(c.fieldName));
+  const bool summary = propBool("summary", false);
+  for (int r = 0; r < ds->recordCount(); ++r) {
+    Json cells = Json::array();
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const data::Value v = indexes[i] >= 0 ? ds->valueAt(r, indexes[i]) : data::Value();
+      cells.push_back(displayText(v));
+      if (summary && columns_[i].showSummary && OnColumnSummary) {
+        runHandler([&] { OnColumnSummary(columns_[i], v); });
+      }
+    }
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+Json DBGrid::currentValues() {
+  Json values = Json::object();
+  data::Dataset* ds = link_.dataset();
+  if (!ds || ds->recNo() == 0) return values;
+  for (auto& c : columns_) {
+    const int index = ds->fieldIndex(c.fieldName);
+    values[c.fieldName] = index >= 0 ? displayText(ds->value(index)) : "";
+    if (c.editor && c.lookup) {
+      values[c.fieldName] = {{"key", ds->value(c.lookup->keyField).asText()},
+                             {"text", displayText(ds->value(index))}};
+    }
+  }
+  return values;
+}
+
+void DBGrid::sync() {
+  if (columnsChanged_) {
+    publishColumns();
+    columnsChanged_ = false;
+  }
+  const unsigned changes = link_.take();
+  if (changes == 0) return;
+  data::Dataset* ds = link_.dataset();
+  using data::DataChange;
+  const bool data = changes & (DataLink::bit(DataChange::Data) | DataLink::bit(DataChange::State));
+  if (data) {
+    Json rows = buildRows();
+    Json summary = nullptr;
+    if (propBool("summary", false) && !rows.empty() && OnColumnSummaryResult) {
+      summary = Json::array();
+      for (auto& c : columns_) {
+        if (!c.showSummary) {
+          summary.push_back(nullptr);
+          continue;
+        }
+        CellAttribs attribs;
+        std::string text;
+        runHandler([&] { OnColumnSummaryResult(c, attribs, text); });
+        Json cell = {{"text", text}};
+        Json font = Json::object();
+        if (!attribs.font.color.empty()) font["color"] = attribs.font.color;
+        if (attribs.font.size > 0) font["size"] = attribs.font.size;
+        if (attribs.font.bold) font["bold"] = true;
+        cell["font"] = font;
+        if (!attribs.color.empty()) cell["color"] = attribs.color;
+        summary.push_back(std::move(cell));
+      }
+    }
+    sent_["rows"] = rows;
+    pending_["rows"] = std::move(rows);
+    pending_["summary"] = std::move(summary);
+  } else if (changes & DataLink::bit(DataChange::FieldValue)) {
+    // Only the current row's cells changed.
+    if (ds && ds->recNo() > 0) {
+      Json cells = Json::array();
+      for (auto& c : columns_) {
+        const int index = ds->fieldIndex(c.fieldName);
+        cells.push_back(index >= 0 ? displayText(ds->value(index)) : "");
+      }
+      if (ds->recNo() - 1 < static_cast<int>(sent_["rows"].size())) {
+        sent_["rows"][ds->recNo() - 1] = cells;
+      }
+      pending_["row"] = {{"index", ds->recNo() - 1}, {"cells", std::move(cells)}};
+    }
+  }
+  pending_["current"] = ds && ds->active() ? ds->recNo() - 1 : -1;
+  pending_["state"] = ds ? stateName(ds->state()) : "inactive";
+  pending_["canModify"] = ds && ds->canModify();
+  if (ds &&
+      (ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert)) {
+    pending_["editValues"] = currentValues();
+  }
+  Json sort = Json::array();
+  if (ds) {
+    for (const auto& k : ds->sortOrder())
+      sort.push_back({{"field", k.fieldName}, {"desc", k.descending}});
+  }
+  pending_["sort"] = std::move(sort);
+  for (auto& [key, value] : pending_.items()) {
+    if (key != "row") sent_[key] = value;
+  }
+}
+
+void DBGrid::renderExtra(Json& node) const {
+  node["d"] = sent_;
+}
+
+void DBGrid::collectExtra(Json& ops) {
+  if (pending_.empty()) return;
+  ops.push_back({{"op", "data"}, {"id", id()}, {"d", std::move(pending_)}});
+  pending_ = Json::object();
+}
+
+void DBGrid::selectRow(int row) {
+  data::Dataset* ds = link_.dataset();
+  if (!ds || !ds->active() || row < 0 || row >= ds->recordCount()) return;
+  if (ds->recNo() == row + 1) return;
+  ds->moveTo(row + 1);
+}
+
+void DBGrid::sortBy(const std::string& fieldName, bool descending, bool addToOrder) {
+  data::Dataset* ds = link_.dataset();
+  GridColumn* column = columnByField(fieldName);
+  if (!ds || !column || !column->sortable) return;
+  std::vector<data::SortKey> keys;
+  if (addToOrder && propBool("multiSort", false)) {
+    for (const auto& k : ds->sortOrder()) {
+      if (!columnByField(k.fieldName) || columnByField(k.fieldName) != column) keys.push_back(k);
+    }
+  }
+  keys.push_back({column->fieldName, descending});
+  ds->setSortOrder(std::move(keys));
+}
+
+void DBGrid::clearFilters() {
+  for (auto& c : columns_) {
+    if (c.filter) c.filter->setText("");
+  }
+  if (OnClearFilters) OnClearFilters(this);
+}
+
+void DBGrid::startEdit() {
+  data::Dataset* ds = link_.dataset();
+  if (!propBool("editing", false) || !ds || !ds->canModify() || ds->isEmpty()) return;
+  if (ds->state() == data::DatasetState::Browse) ds->edit();
+}
+
+void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value) {
+  if (column.readOnly) return;
+  if (column.editor) {
+    // A look-up box stores the chosen entry's key in its key field.
+    const std::string keyField =
+        column.lookup ? column.lookup->keyField : column.editor->dataField();
+    if (keyField.empty()) return;
+    const Json key = value.is_object() ? value.value("key", Json()) : Json();
+    data::Value v = key.is_string() && !key.get<std::string>().empty()
+                        ? data::Value(key.get<std::string>())
+                        : data::Value();
+    if (ds.value(keyField) != v) dataSource()->setFieldValue(keyField, v);
+    return;
+  }
+  if (!value.is_string()) return;
+  const std::string text = value.get<std::string>();
+  const int index = ds.fieldIndex(column.fieldName);
+  if (index < 0) return;
+  if (displayText(ds.value(index)) == text) return;
+  if (column.lookup) {
+    // The typed text names a row of the look-up list by its result field.
+    const data::LookupFieldDef& l = *column.lookup;
+    data::Dataset* list = l.lookupDataset;
+    if (!list || !list->active()) return;
+    const int resultIndex = list->fieldIndex(l.lookupResultField);
+    const int keyIndex = list->fieldIndex(l.lookupKeyField);
+    for (int r = 0; r < list->recordCount(); ++r) {
+      const data::Value found = list->valueAt(r, resultIndex);
+      if (!found.isNull() && found.asText() == text) {
+        dataSource()->setFieldValue(l.keyField, list->valueAt(r, keyIndex));
+        return;
+      }
+    }
+    return;
+  }
+  dataSource()->setFieldValue(column.fieldName, text.empty() ? data::Value() : data::Value(text));
+}
+
+void DBGrid::applyRowEditor(const Json& values) {
+  data::Dataset* ds = link_.dataset();
+  if (!ds || !propBool("editing", false)) return;
+  if (ds->state() == data::DatasetState::Browse && !ds->isEmpty() && ds->canModify()) ds->edit();
+  if (ds->state() != data::DatasetState::Edit && ds->state() != data::DatasetState::Insert) return;
+  for (auto& c : columns_) {
+    if (values.contains(c.fieldName)) applyValue(*ds, c, values[c.fieldName]);
+  }
+  ds->post();
+}
+
+void DBGrid::cancelEdit() {
+  data::Dataset* ds = link_.dataset();
+  if (ds &&
+      (ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert)) {
+    ds->cancel();
+  }
+}
+
+void DBGrid::handleEvent(const std::string& event, const Json& args) {
+  if (event == "select") {
+    selectRow(args.value("row", -1));
+  } else if (event == "sort") {
+    sortBy(args.value("field", ""), args.value("desc", false), args.value("add", false));
+  } else if (event == "clearFilters" && propBool("clearFilters", false)) {
+    clearFilters();
+  } else if (event == "edit") {
+    startEdit();
+  } else if (event == "post" && args.contains("values") && args["values"].is_object()) {
+    applyRowEditor(args["values"]);
+  } else if (event == "cancel") {
+    cancelEdit();
+  }
+}
+
+}  // namespace web
