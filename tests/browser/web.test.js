@@ -67,3 +67,36 @@ test('cancelling the login ends the session with a way to start again', async ()
   await ended.getByRole('button').click();
   await byName(page, 'TestLogin').waitFor();
 });
+
+test('the grid shows its rows and summary and edits a new row in the row editor', async () => {
+  const { page } = browser;
+  await page.goto(server.url);
+  await byName(page, 'NameEdit').locator('input').fill('A');
+  await byName(page, 'OkButton').click();
+  await page.locator('.q-tabbtn[data-name="PageD"]').click();
+  const grid = byName(page, 'Grid');
+  await grid.locator('tbody tr').nth(1).waitFor();
+  assert.deepEqual(await grid.locator('tbody tr td:first-of-type').allTextContents(), ['alpha', 'beta']);
+  assert.equal(await grid.locator('tfoot td').nth(1).textContent(), '1234.5000');
+
+  await grid.locator('tbody tr').nth(1).click();
+  await grid.locator('tbody tr.q-current[data-row="1"]').waitFor();
+
+  const nav = byName(page, 'Navigator');
+  await nav.locator('[data-button="insert"]').click();
+  const editor = grid.locator('.q-roweditor');
+  await editor.waitFor();
+  // Escape cancels the row editor.
+  await editor.locator('input').first().press('Escape');
+  await editor.waitFor({ state: 'detached' });
+
+  await nav.locator('[data-button="insert"]').click();
+  await editor.waitFor();
+  await editor.locator('input').nth(0).fill('gamma');
+  await editor.locator('input').nth(1).fill('10');
+  await editor.locator('input').nth(1).press('Enter');
+  await editor.waitFor({ state: 'detached' });
+  await grid.locator('tbody tr td:text-is("gamma")').waitFor();
+  assert.equal(await grid.locator('tfoot td').nth(1).textContent(), '1244.5000');
+  assert.equal(await nav.locator('[data-button="post"]').isDisabled(), true);
+});

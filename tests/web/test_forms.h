@@ -6,9 +6,13 @@
 #include <fstream>
 #include <string>
 
+#include "data/connection.h"
 #include "data/errors.h"
+#include "data/query.h"
 #include "web/controls.h"
+#include "web/dataset_actions.h"
 #include "web/date_picker.h"
+#include "web/db_grid.h"
 #include "web/edit.h"
 #include "web/form.h"
 #include "web/page_control.h"
@@ -16,6 +20,10 @@
 #include "web/session.h"
 
 namespace testforms {
+
+// A SQLite file with a table "lines" (id, note, money) for the grid page;
+// empty: the main form has no grid.
+inline std::string gridDatabase;
 
 // Counts live modules, so tests can see a session's module freed.
 inline std::atomic<int> liveModules{0};
@@ -140,7 +148,11 @@ class TestMain : public web::Form {
     Frame = PageC->add<web::URLFrame>("Frame");
     Frame->setAlign(web::Align::Client);
 
-    OnCreate = [this](web::Component*) { Greeting->setCaption("User : " + module()->UserName); };
+    if (!gridDatabase.empty()) addGrid();
+    OnCreate = [this](web::Component*) {
+      Greeting->setCaption("User : " + module()->UserName);
+      if (Lines) Lines->open();
+    };
     OnKeyDown = [this](web::Component*, int& key, web::ShiftState) {
       if (key == web::keys::kF2) {
         Secret->setTabVisible(true);
@@ -148,6 +160,54 @@ class TestMain : public web::Form {
       }
     };
   }
+  // A grid with a navigator on page D, over gridDatabase.
+  void addGrid() {
+    connection.setProviderName(data::Connection::kSqlite);
+    connection.setDatabase(gridDatabase);
+    Lines = std::make_unique<data::Query>(connection);
+    Lines->setSql({"select id, note, money from lines order by id"});
+    Lines->setUpdateSpec({"lines", {"id"}, {"note", "money"}, true, false});
+    LinesSource.setDataset(Lines.get());
+    auto* bar = PageD->add<web::Panel>("GridBar");
+    bar->setAlign(web::Align::Top);
+    bar->setHeight(34);
+    auto* nav = bar->add<web::DBNavigator>("Navigator");
+    nav->setBounds(6, 4, 250, 26);
+    nav->setDataSource(&LinesSource);
+    Grid = PageD->add<web::DBGrid>("Grid");
+    Grid->setAlign(web::Align::Client);
+    Grid->setDataSource(&LinesSource);
+    Grid->setEditing(true);
+    Grid->setRowEditor(true);
+    Grid->setRowNumbers(true);
+    Grid->setIndicator(true);
+    Grid->setSummaryRow(true);
+    Grid->setRowLines(true);
+    Grid->setColumnLines(true);
+    Grid->addColumn("note", "หมายเหตุ", 160).showSummary = true;
+    auto& money = Grid->addColumn("money", "จำนวนเงิน", 120);
+    money.showSummary = true;
+    money.titleColor = web::colors::kFuchsia;
+    Grid->OnColumnSummary = [](web::GridColumn& c, const data::Value& v) {
+      if (c.fieldName != "money") return;
+      if (c.auxValue.isNull()) c.auxValue = data::Currency();
+      c.auxValue = c.auxValue.asCurrency() + (v.isNull() ? data::Currency() : v.asCurrency());
+    };
+    Grid->OnColumnSummaryResult = [](web::GridColumn& c, web::CellAttribs& a, std::string& r) {
+      if (c.fieldName == "note") {
+        r = "รวม: ";
+        a.font = {web::colors::kGreen, 0, true};
+      } else {
+        r = c.auxValue.asCurrency().toString();
+      }
+      c.auxValue = data::Value();
+    };
+  }
+
+  data::Connection connection;
+  std::unique_ptr<data::Query> Lines;
+  data::DataSource LinesSource;
+  web::DBGrid* Grid = nullptr;
   web::Label* Greeting;
   web::Label* Status;
   web::Button *TwoBoxes, *Fails, *Aborts, *AskDelete, *MakeFile, *Hidden;

@@ -1,5 +1,6 @@
 // A server with the test forms on an ephemeral port for the browser tests.
 // Prints "Serving on port N" and stops on SIGTERM or when stdin closes.
+#include <chrono>
 #include <iostream>
 #include <string>
 
@@ -7,6 +8,20 @@
 #include "web/application.h"
 
 int main(int, char** argv) {
+  // A small table for the grid page, in a fresh file beside the program.
+  const auto db =
+      std::filesystem::absolute(argv[0]).parent_path() /
+      ("grid-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+       ".db");
+  {
+    data::Connection c;
+    c.setProviderName(data::Connection::kSqlite);
+    c.setDatabase(db.string());
+    c.executeScript(
+        "create table lines (id integer primary key autoincrement, note nvarchar(20), money money);"
+        "insert into lines (note, money) values ('alpha', 1000.25), ('beta', 234.25);");
+  }
+  testforms::gridDatabase = db.string();
   web::Application app(testforms::registry(), std::filesystem::absolute(argv[0]));
   app.serverModule().settings.port = 0;
   app.serverModule().settings.bindAddress = "127.0.0.1";
@@ -16,5 +31,6 @@ int main(int, char** argv) {
   while (std::getline(std::cin, line)) {
   }
   app.stop();
+  std::filesystem::remove(db);
   return 0;
 }

@@ -71,6 +71,7 @@ export const grid = {
     const tr = el('tr');
     if (n.props.indicator || n.props.rowNumbers) {
       const corner = el('th', 'q-grid-corner');
+      corner.style.width = '44px';
       if (n.props.clearFilters) {
         const b = el('button', 'q-grid-clearfilters', '⨯');
         b.type = 'button';
@@ -82,6 +83,11 @@ export const grid = {
       tr.appendChild(corner);
     }
     const sort = n.data.sort || [];
+    // Columns keep their declared widths; a stretching column takes the rest.
+    const table = n.head.parentNode;
+    const numbered = n.props.indicator || n.props.rowNumbers;
+    table.classList.toggle('q-grid-fill', cols.some(c => c.flex));
+    table.style.width = cols.some(c => c.flex) ? '' : `${cols.reduce((w, c) => w + c.width, numbered ? 44 : 0) + 96}px`;
     for (const c of cols) {
       const th = el('th');
       th.style.width = `${c.width}px`;
@@ -208,7 +214,7 @@ export const grid = {
 // ---- navigator ---------------------------------------------------------------
 
 const NAV = [
-  ['first', '⏮', 'รายการแรก'], ['prior', '◀', 'ก่อนหน้า'], ['next', '▶', 'ถัดไป'], ['last', '⏭', 'รายการสุดท้าย'],
+  ['first', '|◀', 'รายการแรก'], ['prior', '◀', 'ก่อนหน้า'], ['next', '▶', 'ถัดไป'], ['last', '▶|', 'รายการสุดท้าย'],
   ['insert', '+', 'เพิ่ม'], ['delete', '−', 'ลบ'], ['edit', '✎', 'แก้ไข'], ['post', '✓', 'บันทึก'],
   ['cancel', '✕', 'ยกเลิก'], ['refresh', '↻', 'โหลดใหม่'],
 ];
