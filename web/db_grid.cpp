@@ -85,10 +85,13 @@ Json DBGrid::currentValues() {
   if (!ds || ds->recNo() == 0) return values;
   for (auto& c : columns_) {
     const int index = ds->fieldIndex(c.fieldName);
-    values[c.fieldName] = index >= 0 ? displayText(ds->value(index)) : "";
-    if (c.editor && c.lookup) {
-      values[c.fieldName] = {{"key", ds->value(c.lookup->keyField).asText()},
-                             {"text", displayText(ds->value(index))}};
+    const std::string shown = index >= 0 ? displayText(ds->value(index)) : "";
+    values[c.fieldName] = shown;
+    if (c.editor) {
+      // A look-up editor shows its entry and keeps the key it stands for.
+      const std::string keyField = c.lookup ? c.lookup->keyField : c.editor->dataField();
+      const bool known = !keyField.empty() && ds->fieldIndex(keyField) >= 0;
+      values[c.fieldName] = {{"key", known ? ds->value(keyField).asText() : ""}, {"text", shown}};
     }
   }
   return values;

@@ -247,3 +247,25 @@ TEST_F(HttpTest, SessionsRunInParallel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The client address recorded for a session opened with the given headers.
+std::string recordedAddress(web::testing::TestApp& app, httplib::Client& http,
+                            const httplib::Headers& headers) {
+  auto page = http.Get("/", headers);
+  std::smatch m;
+  std::regex_search(page->body, m, std::regex("\"key\":\"([0-9a-f]+)\""));
+  return app.app().sessions().find(m[1])->identity().clientAddress;
+}
+
+TEST_F(HttpTest, ForwardedAddressIsBelievedOnlyFromTheTrustedProxy) {
+  start();
+  const httplib::Headers forwarded = {{"X-Forwarded-For", "203.0.113.9, 10.9.8.7"}};
+  EXPECT_EQ(recordedAddress(*app, *http, forwarded), "127.0.0.1");
+  app->server().settings.trustedProxy = "127.0.0.1";
+  EXPECT_EQ(recordedAddress(*app, *http, forwarded), "10.9.8.7");
+  EXPECT_EQ(recordedAddress(*app, *http, {}), "127.0.0.1");
+}
+
+}  // namespace
