@@ -13,9 +13,9 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const buildDir = process.env.QUENDAR_BUILD_DIR || path.resolve(here, '../../build');
 
 // Runs a server program and resolves once it prints the port it serves on.
-export function startProgram(program, { cwd } = {}) {
+export function startProgram(program, { cwd, args = [] } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(program, [], { cwd, stdio: ['pipe', 'pipe', 'inherit'] });
+    const child = spawn(program, args, { cwd, stdio: ['pipe', 'pipe', 'inherit'] });
     let out = '';
     const timer = setTimeout(() => reject(new Error(`${program} did not start`)), 15000);
     child.on('error', reject);
@@ -41,9 +41,11 @@ export function startProgram(program, { cwd } = {}) {
   });
 }
 
-// The small server with the web layer's test forms.
-export function startTestServer() {
-  return startProgram(path.join(buildDir, 'tests/web/quendar-web-test-server'));
+// The small server with the web layer's test forms; sessionTimeoutMs
+// shortens the session time-out.
+export function startTestServer({ sessionTimeoutMs } = {}) {
+  const args = sessionTimeoutMs ? [String(sessionTimeoutMs)] : [];
+  return startProgram(path.join(buildDir, 'tests/web/quendar-web-test-server'), { args });
 }
 
 // The real program in a fresh start folder: a link to the built program and a

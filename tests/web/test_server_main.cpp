@@ -1,5 +1,6 @@
 // A server with the test forms on an ephemeral port for the browser tests.
-// Prints "Serving on port N" and stops on SIGTERM or when stdin closes.
+// Prints "Serving on port N" and stops when stdin closes. An optional
+// argument sets the session time-out in milliseconds.
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -7,7 +8,7 @@
 #include "test_forms.h"
 #include "web/application.h"
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
   // A small table for the grid page, in a fresh file beside the program.
   const auto db =
       std::filesystem::absolute(argv[0]).parent_path() /
@@ -24,6 +25,8 @@ int main(int, char** argv) {
   testforms::gridDatabase = db.string();
   web::Application app(testforms::registry(), std::filesystem::absolute(argv[0]));
   app.serverModule().settings.port = 0;
+  // An optional first argument shortens the session time-out (milliseconds).
+  if (argc > 1) app.serverModule().settings.sessionTimeoutMs = std::stoi(argv[1]);
   app.serverModule().settings.bindAddress = "127.0.0.1";
   const int port = app.start();
   std::cout << "Serving on port " << port << std::endl;

@@ -69,9 +69,11 @@ async function sendWithRetry(body) {
         endSession(boot.connectionError);
         return null;
       }
+      // The error stays in view a moment, then the wait before the repeat.
       showStatus(boot.connectionError);
-      await new Promise(r => setTimeout(r, 700 * (attempt + 1)));
+      await new Promise(r => setTimeout(r, 800));
       showStatus(boot.retrying);
+      await new Promise(r => setTimeout(r, 700 * (attempt + 1)));
     }
   }
 }
