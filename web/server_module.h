@@ -23,6 +23,9 @@ struct ServerSettings {
   std::string bindAddress = "0.0.0.0";
   int workerThreads = 8;
   int sessionTimeoutMs = 600000;
+  // New pages are refused while this many sessions live (a flood of page
+  // requests must not exhaust the server's memory).
+  int maxSessions = 2000;
   int requestTimeoutMs = 30000;
   SslOptions ssl;
   std::string title = "New Application";

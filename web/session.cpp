@@ -128,6 +128,7 @@ void Session::start() {
   started_ = true;
   try {
     module_ = registry_.makeSessionModule();
+    terminateOnClose_ = module_->TerminateOnBrowserClose;
     module_->created();
   } catch (const std::exception& e) {
     // The session cannot start without its module; the browser learns why.
@@ -266,6 +267,8 @@ Json Session::handle(const Json& request) {
   }
   lastSeq_ = seq;
   lastResponse_ = response;
+  // A long handler does not count as idle time.
+  touch();
   return response;
 }
 

@@ -78,6 +78,8 @@ class Session {
   // The forms open now, the front one last.
   const std::vector<std::unique_ptr<Form>>& forms() const { return forms_; }
   bool ended() const { return ended_.load(); }
+  // Whether closing the browser page ends the session (the module's choice).
+  bool terminateOnBrowserClose() const { return terminateOnClose_.load(); }
   // Ends the session from outside (browser closed, time-out, shutdown).
   void end() { ended_ = true; }
   Clock::time_point lastAccess() const { return lastAccess_.load(); }
@@ -102,6 +104,7 @@ class Session {
   std::mutex mutex_;
   std::atomic<Clock::time_point> lastAccess_;
   std::atomic<bool> ended_{false};
+  std::atomic<bool> terminateOnClose_{true};
   bool started_ = false;
   std::string endMessage_;
   std::unique_ptr<SessionModule> module_;

@@ -259,6 +259,17 @@ std::string recordedAddress(web::testing::TestApp& app, httplib::Client& http,
   return app.app().sessions().find(m[1])->identity().clientAddress;
 }
 
+TEST_F(HttpTest, NewPagesAreRefusedWhileTheSessionTableIsFull) {
+  start();
+  app->server().settings.maxSessions = 2;
+  open();
+  open();
+  auto res = http->Get("/");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 503);
+  EXPECT_EQ(app->app().sessions().size(), 2u);
+}
+
 TEST_F(HttpTest, ForwardedAddressIsBelievedOnlyFromTheTrustedProxy) {
   start();
   const httplib::Headers forwarded = {{"X-Forwarded-For", "203.0.113.9, 10.9.8.7"}};

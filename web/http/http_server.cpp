@@ -155,6 +155,12 @@ struct HttpServer::Impl {
 
   void page(const httplib::Request& req, httplib::Response& res) {
     const Asset* index = findAsset("index.html");
+    if (static_cast<int>(sessions.size()) >= server.settings.maxSessions) {
+      res.status = 503;
+      res.set_header("Retry-After", "60");
+      res.set_content("Server busy", "text/plain; charset=utf-8");
+      return;
+    }
     auto session = sessions.create(clientAddressOf(req));
     const ServerSettings& s = server.settings;
     Json boot = {{"key", session->key()},
@@ -196,7 +202,10 @@ struct HttpServer::Impl {
     if (response.contains("invalidSessionMessage")) {
       sessions.noteInvalidSessionMessage(response["invalidSessionMessage"].get<std::string>());
     }
-    if (session->ended()) sessions.remove(key);
+    if (session->ended()) {
+      sessions.remove(key);
+      res.set_header("Set-Cookie", kCookiePrefix + key + "=" + cookieAttributes() + "; Max-Age=0");
+    }
     sendJson(res, 200, response);
   }
 
@@ -205,8 +214,7 @@ struct HttpServer::Impl {
     const std::string key = req.get_param_value("s");
     auto session = ownedSession(req, key);
     if (session && secretsEqual(req.body, session->identity().token)) {
-      SessionModule* module = session->module();
-      if (!module || module->TerminateOnBrowserClose) sessions.remove(key);
+      if (session->terminateOnBrowserClose()) sessions.remove(key);
     }
     res.status = 204;
   }
