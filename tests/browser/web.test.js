@@ -100,3 +100,18 @@ test('the grid shows its rows and summary and edits a new row in the row editor'
   assert.equal(await grid.locator('tfoot td').nth(1).textContent(), '1244.5000');
   assert.equal(await nav.locator('[data-button="post"]').isDisabled(), true);
 });
+
+test('the month picker shows MM/yyyy and takes a typed month', async () => {
+  const { page } = browser;
+  await page.goto(server.url);
+  await byName(page, 'NameEdit').locator('input').fill('A');
+  await byName(page, 'OkButton').click();
+  const month = byName(page, 'Month').locator('input').first();
+  await month.waitFor();
+  assert.equal(await month.inputValue(), '07/2022');
+  await month.fill('1/2024');
+  await month.press('Tab');
+  // The server answers with its own text for the date it took.
+  for (let i = 0; i < 50 && await month.inputValue() !== '01/2024'; ++i) await page.waitForTimeout(50);
+  assert.equal(await month.inputValue(), '01/2024');
+});

@@ -213,25 +213,42 @@ const urlframe = {
   update(n, p) { if ('url' in p && p.url) n.el.src = p.url; },
 };
 
+// A date box that shows the server's text (such as "07/2022"), takes typed
+// text in the same picture, and offers the browser's own calendar.
 const datepicker = {
   create(n, ctx) {
-    const input = el('input');
-    input.addEventListener('change', () => {
-      if (!input.value) return;
-      const date = input.type === 'month' ? `${input.value}-01` : input.value;
-      ctx.raise(n.id, 'change', { date });
+    const box = el('span', 'q-datebox');
+    const text = el('input');
+    text.autocomplete = 'off';
+    const native = el('input', 'q-date-native');
+    native.tabIndex = -1;
+    const open = el('button', 'q-date-open', '▦');
+    open.type = 'button';
+    open.tabIndex = -1;
+    open.title = 'ปฏิทิน';
+    box.append(text, native, open);
+    const send = (iso) => ctx.raise(n.id, 'change', { date: iso });
+    native.addEventListener('change', () => {
+      if (native.value) send(native.type === 'month' ? `${native.value}-01` : native.value);
     });
-    n.input = input;
-    return input;
+    text.addEventListener('change', () => {
+      const m = /^\s*(?:(\d{1,2})\/)?(\d{1,2})\/(\d{4})\s*$/.exec(text.value);
+      if (!m) { text.value = n.props.text ?? ''; return; }
+      const pad = (v) => String(v).padStart(2, '0');
+      send(`${m[3]}-${pad(m[2])}-${pad(m[1] || 1)}`);
+    });
+    open.addEventListener('click', () => { try { native.showPicker(); } catch { native.focus(); } });
+    Object.assign(n, { text, native, open });
+    return box;
   },
   update(n, p) {
-    if ('format' in p) n.el.type = /d/.test(p.format) ? 'date' : 'month';
+    if ('format' in p) n.native.type = /d/.test(p.format) ? 'date' : 'month';
     if ('date' in p || 'format' in p) {
       const d = n.props.date || '';
-      n.el.value = n.el.type === 'month' ? d.slice(0, 7) : d;
+      n.native.value = n.native.type === 'month' ? d.slice(0, 7) : d;
     }
-    if ('text' in p) n.el.title = p.text;
-    if ('enabled' in p) n.el.disabled = p.enabled === false;
+    if ('text' in p) n.text.value = p.text ?? '';
+    if ('enabled' in p) n.text.disabled = n.open.disabled = p.enabled === false;
   },
 };
 
