@@ -17,7 +17,8 @@ namespace web {
 class DBGrid;
 class DBLookupComboBox;
 
-// The look of a summary cell, as the summary-result handler sets it.
+// The look of a summary cell, as the summary-result handler sets it; its
+// font size is in points, as cell fonts are given.
 struct CellAttribs {
   Font font;
   std::string color;

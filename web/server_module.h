@@ -21,7 +21,10 @@ struct ServerSettings {
   int port = 8077;
   // Empty: all local addresses.
   std::string bindAddress = "0.0.0.0";
-  int workerThreads = 8;
+  // A kept-alive browser connection holds a worker while it waits, so the
+  // pool is larger than the processor count and the wait is short.
+  int workerThreads = 32;
+  int keepAliveSeconds = 3;
   int sessionTimeoutMs = 600000;
   // New pages are refused while this many sessions live (a flood of page
   // requests must not exhaust the server's memory).

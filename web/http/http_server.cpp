@@ -293,6 +293,7 @@ struct HttpServer::Impl {
       return new httplib::ThreadPool(static_cast<size_t>(n > 0 ? n : 1));
     };
     http->set_read_timeout(std::chrono::milliseconds(server.settings.requestTimeoutMs));
+    http->set_keep_alive_timeout(server.settings.keepAliveSeconds);
     http->set_payload_max_length(1 << 20);
     // Answers are small; waiting to fill packets would add tens of milliseconds.
     http->set_tcp_nodelay(true);
