@@ -147,6 +147,13 @@ void DBGrid::sync() {
       pending_["row"] = {{"index", ds->recNo() - 1}, {"cells", std::move(cells)}};
     }
   }
+  // What a new row holds once the new-record event and the master link have
+  // filled it; a row still holding just that is untouched.
+  if (ds && ds->state() == data::DatasetState::Insert) {
+    if (!insertSnapshot_) insertSnapshot_ = rowValues(*ds);
+  } else {
+    insertSnapshot_.reset();
+  }
   pending_["current"] = ds && ds->active() ? ds->recNo() - 1 : -1;
   pending_["state"] = ds ? stateName(ds->state()) : "inactive";
   pending_["canModify"] = ds && ds->canModify();
@@ -165,6 +172,12 @@ void DBGrid::sync() {
   }
 }
 
+std::vector<data::Value> DBGrid::rowValues(const data::Dataset& ds) {
+  std::vector<data::Value> values;
+  for (int i = 0; i < ds.fieldCount(); ++i) values.push_back(ds.value(i));
+  return values;
+}
+
 void DBGrid::renderExtra(Json& node) const {
   node["d"] = sent_;
 }
@@ -179,6 +192,14 @@ void DBGrid::selectRow(int row) {
   data::Dataset* ds = link_.dataset();
   if (!ds || !ds->active() || row < 0 || row >= ds->recordCount()) return;
   if (ds->recNo() == row + 1) return;
+  if (ds->state() == data::DatasetState::Insert && insertSnapshot_ &&
+      *insertSnapshot_ == rowValues(*ds)) {
+    // Leaving a new row nobody typed into drops it instead of saving it.
+    const int target = row + 1 > ds->recNo() ? row : row + 1;
+    ds->cancel();
+    if (target >= 1 && target <= ds->recordCount()) ds->moveTo(target);
+    return;
+  }
   ds->moveTo(row + 1);
 }
 

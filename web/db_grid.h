@@ -111,12 +111,14 @@ class DBGrid : public Component {
   Json buildRows();
   Json currentValues();
   void applyValue(data::Dataset& ds, GridColumn& column, const Json& value);
+  static std::vector<data::Value> rowValues(const data::Dataset& ds);
 
   DataLink link_;
   std::deque<GridColumn> columns_;
   bool columnsChanged_ = true;
   Json sent_ = {{"rows", Json::array()}};
   Json pending_ = Json::object();
+  std::optional<std::vector<data::Value>> insertSnapshot_;
 };
 
 }  // namespace web

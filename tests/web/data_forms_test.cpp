@@ -267,6 +267,24 @@ TEST_F(DataFormsTest, RefusedPostKeepsTheRowInTheEditorWithItsValues) {
   EXPECT_EQ(column(1).size(), 3u);
 }
 
+TEST_F(DataFormsTest, LeavingAnUntouchedNewRowDropsIt) {
+  client->find("Grid").raise("select", {{"row", 2}});
+  pressNav("insert");
+  EXPECT_EQ(form().Lines->recordCount(), 4);
+  client->find("Grid").raise("select", {{"row", 0}});
+  EXPECT_EQ(grid()["state"], "browse");
+  EXPECT_EQ(column(1), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+  EXPECT_EQ(grid()["current"], 0);
+  EXPECT_TRUE(client->boxes().empty());
+
+  // A new row with something typed is saved on leaving (and checked first).
+  pressNav("insert");
+  client->find("NoteEdit").type("typed");
+  client->find("Grid").raise("select", {{"row", 2}});
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{"กรุณาระบุจำนวนเงิน"});
+  EXPECT_EQ(grid()["state"], "insert");
+}
+
 TEST_F(DataFormsTest, TypedNameOfALookupColumnStoresTheKey) {
   // Without an editor, the look-up column takes a name and stores its key.
   form().Grid->columns()[0].editor = nullptr;
