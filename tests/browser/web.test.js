@@ -76,8 +76,10 @@ test('the grid shows its rows and summary and edits a new row in the row editor'
   await page.locator('.q-tabbtn[data-name="PageD"]').click();
   const grid = byName(page, 'Grid');
   await grid.locator('tbody tr').nth(1).waitFor();
-  assert.deepEqual(await grid.locator('tbody tr td:first-of-type').allTextContents(), ['alpha', 'beta']);
-  assert.equal(await grid.locator('tfoot td').nth(1).textContent(), '1234.5000');
+  const column = (i) => grid.locator(`tbody tr:not(.q-roweditor) td:nth-of-type(${i})`).allTextContents();
+  assert.deepEqual(await column(1), ['Salary', 'Overtime']);
+  assert.deepEqual(await column(2), ['alpha', 'beta']);
+  assert.equal(await grid.locator('tfoot td').nth(2).textContent(), '1234.5000');
 
   await grid.locator('tbody tr').nth(1).click();
   await grid.locator('tbody tr.q-current[data-row="1"]').waitFor();
@@ -92,12 +94,20 @@ test('the grid shows its rows and summary and edits a new row in the row editor'
 
   await nav.locator('[data-button="insert"]').click();
   await editor.waitFor();
-  await editor.locator('input').nth(0).fill('gamma');
-  await editor.locator('input').nth(1).fill('10');
-  await editor.locator('input').nth(1).press('Enter');
+  // The item box narrows its list by any part of an entry, whatever the case.
+  const item = editor.locator('.q-dblookup input');
+  await item.fill('TA');
+  assert.deepEqual(await editor.locator('.q-dblookup-list li').allTextContents(), ['201 - Tax']);
+  await item.press('Enter');
+  assert.equal(await item.inputValue(), '201 - Tax');
+  const inputs = editor.locator('td > input');
+  await inputs.nth(0).fill('gamma');
+  await inputs.nth(1).fill('10');
+  await inputs.nth(1).press('Enter');
   await editor.waitFor({ state: 'detached' });
   await grid.locator('tbody tr td:text-is("gamma")').waitFor();
-  assert.equal(await grid.locator('tfoot td').nth(1).textContent(), '1244.5000');
+  assert.deepEqual((await column(1)).sort(), ['Overtime', 'Salary', 'Tax']);
+  assert.equal(await grid.locator('tfoot td').nth(2).textContent(), '1244.5000');
   assert.equal(await nav.locator('[data-button="post"]').isDisabled(), true);
 });
 

@@ -13,6 +13,7 @@
 #include "web/dataset_actions.h"
 #include "web/date_picker.h"
 #include "web/db_grid.h"
+#include "web/db_lookup.h"
 #include "web/edit.h"
 #include "web/form.h"
 #include "web/page_control.h"
@@ -151,7 +152,10 @@ class TestMain : public web::Form {
     if (!gridDatabase.empty()) addGrid();
     OnCreate = [this](web::Component*) {
       Greeting->setCaption("User : " + module()->UserName);
-      if (Lines) Lines->open();
+      if (Lines) {
+        Items->open();
+        Lines->open();
+      }
     };
     OnKeyDown = [this](web::Component*, int& key, web::ShiftState) {
       if (key == web::keys::kF2) {
@@ -164,9 +168,15 @@ class TestMain : public web::Form {
   void addGrid() {
     connection.setProviderName(data::Connection::kSqlite);
     connection.setDatabase(gridDatabase);
+    Items = std::make_unique<data::Query>(connection);
+    Items->setSql({"select lcode, lname from items order by lcode"});
+    ItemsSource.setDataset(Items.get());
     Lines = std::make_unique<data::Query>(connection);
-    Lines->setSql({"select id, note, money from lines order by id"});
-    Lines->setUpdateSpec({"lines", {"id"}, {"note", "money"}, true, false});
+    Lines->setSql({"select id, lcode, note, money from lines order by id"});
+    Lines->setUpdateSpec({"lines", {"id"}, {"lcode", "note", "money"}, true, false});
+    const data::LookupFieldDef item{
+        "lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"};
+    Lines->addLookupField(item);
     LinesSource.setDataset(Lines.get());
     auto* bar = PageD->add<web::Panel>("GridBar");
     bar->setAlign(web::Align::Top);
@@ -184,6 +194,14 @@ class TestMain : public web::Form {
     Grid->setSummaryRow(true);
     Grid->setRowLines(true);
     Grid->setColumnLines(true);
+    auto* itemEditor = Grid->add<web::DBLookupComboBox>("ItemEditor");
+    itemEditor->setListSource(&ItemsSource);
+    itemEditor->setKeyField("lcode");
+    itemEditor->setListField("lcode;lname");
+    itemEditor->setClearButton(true);
+    auto& itemColumn = Grid->addColumn("lookupLcode", "รายการ", 160);
+    itemColumn.editor = itemEditor;
+    itemColumn.lookup = item;
     Grid->addColumn("note", "หมายเหตุ", 160).showSummary = true;
     auto& money = Grid->addColumn("money", "จำนวนเงิน", 120);
     money.showSummary = true;
@@ -205,7 +223,9 @@ class TestMain : public web::Form {
   }
 
   data::Connection connection;
+  std::unique_ptr<data::Query> Items;
   std::unique_ptr<data::Query> Lines;
+  data::DataSource ItemsSource;
   data::DataSource LinesSource;
   web::DBGrid* Grid = nullptr;
   web::Label* Greeting;

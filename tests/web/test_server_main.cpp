@@ -19,8 +19,12 @@ int main(int argc, char** argv) {
     c.setProviderName(data::Connection::kSqlite);
     c.setDatabase(db.string());
     c.executeScript(
-        "create table lines (id integer primary key autoincrement, note nvarchar(20), money money);"
-        "insert into lines (note, money) values ('alpha', 1000.25), ('beta', 234.25);");
+        "create table items (lcode nvarchar(3) primary key, lname nvarchar(50));"
+        "insert into items values ('101', 'Salary'), ('102', 'Overtime'), ('201', 'Tax');"
+        "create table lines (id integer primary key autoincrement, lcode nvarchar(3),"
+        " note nvarchar(20), money money);"
+        "insert into lines (lcode, note, money) values ('101', 'alpha', 1000.25),"
+        " ('102', 'beta', 234.25);");
   }
   testforms::gridDatabase = db.string();
   web::Application app(testforms::registry(), std::filesystem::absolute(argv[0]));
