@@ -81,6 +81,16 @@ test('the grid shows its rows and summary and edits a new row in the row editor'
   assert.deepEqual(await column(2), ['alpha', 'beta']);
   assert.equal(await grid.locator('tfoot td').nth(2).textContent(), '1234.5000');
 
+  // The filter box in the column header narrows the rows after its delay;
+  // the clear-filters button empties it and shows every row again.
+  const filter = grid.locator('thead [data-name="NoteFilter"] input');
+  await filter.fill('ph');
+  await grid.locator('tbody tr').nth(1).waitFor({ state: 'detached' });
+  assert.deepEqual(await column(2), ['alpha']);
+  await grid.locator('.q-grid-clearfilters').click();
+  await grid.locator('tbody tr').nth(1).waitFor();
+  assert.equal(await filter.inputValue(), '');
+
   await grid.locator('tbody tr').nth(1).click();
   await grid.locator('tbody tr.q-current[data-row="1"]').waitFor();
 

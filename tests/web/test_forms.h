@@ -202,7 +202,19 @@ class TestMain : public web::Form {
     auto& itemColumn = Grid->addColumn("lookupLcode", "รายการ", 160);
     itemColumn.editor = itemEditor;
     itemColumn.lookup = item;
-    Grid->addColumn("note", "หมายเหตุ", 160).showSummary = true;
+    auto& note = Grid->addColumn("note", "หมายเหตุ", 160);
+    note.showSummary = true;
+    note.filter = Grid->add<web::Edit>("NoteFilter");
+    note.filter->setClearButton(true);
+    note.filter->setChangeDelay(250);
+    Grid->setClearFiltersButton(true);
+    Grid->OnColumnFilter = [this](web::DBGrid*, web::GridColumn& column, const data::Value& v) {
+      Lines->setFiltered(false);
+      if (v.asText().empty()) return;
+      Lines->setFilter(data::ContainsFilter{column.fieldName, v.asText()});
+      Lines->setFiltered(true);
+    };
+    Grid->OnClearFilters = [this](web::Component*) { Lines->setFiltered(false); };
     auto& money = Grid->addColumn("money", "จำนวนเงิน", 120);
     money.showSummary = true;
     money.titleColor = web::colors::kFuchsia;
