@@ -190,6 +190,20 @@ TEST_F(FormsTest, OnlyChangedPropertiesTravel) {
   EXPECT_TRUE(ops.empty()) << ops.dump();
 }
 
+TEST_F(FormsTest, ComponentsAddedLaterReachTheScreenInPlace) {
+  auto client = signedIn();
+  client->find("Aborts").click();
+  client->find("AddLabel").click();
+  const auto& bar = client->session().forms().back()->findByName("Bar")->children();
+  const std::string added = bar.back()->name();
+  EXPECT_EQ(client->find(added).caption(), "new");
+  // The other components of the panel keep their state and events.
+  EXPECT_EQ(client->find("Status").caption(), "aborted");
+  client->find("TwoBoxes").click();
+  EXPECT_EQ(client->find("Status").caption(), "after boxes");
+  EXPECT_TRUE(client->has(added));
+}
+
 TEST_F(FormsTest, RepeatedRequestIsAnsweredWithoutRunningAgain) {
   auto client = signedIn();
   web::Session& session = client->session();

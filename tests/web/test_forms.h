@@ -117,6 +117,11 @@ class TestMain : public web::Form {
       std::ofstream(file.path) << "%PDF-1.7 test";
       Frame->setURL(file.url);
     };
+    AddLabel = bar->add<web::Button>("AddLabel", "Add");
+    AddLabel->setBounds(810, 5, 50, 30);
+    AddLabel->OnClick = [bar](web::Component*) {
+      bar->add<web::Label>("Added" + std::to_string(bar->children().size()), "new");
+    };
     Hidden = bar->add<web::Button>("Hidden", "Hidden");
     Hidden->setVisible(false);
     Hidden->OnClick = [this](web::Component*) { Status->setCaption("hidden clicked"); };
@@ -242,7 +247,7 @@ class TestMain : public web::Form {
   web::DBGrid* Grid = nullptr;
   web::Label* Greeting;
   web::Label* Status;
-  web::Button *TwoBoxes, *Fails, *Aborts, *AskDelete, *MakeFile, *Hidden;
+  web::Button *TwoBoxes, *Fails, *Aborts, *AskDelete, *MakeFile, *AddLabel, *Hidden;
   web::PageControl *Left, *Right;
   web::TabSheet *PageA, *PageB, *PageC, *PageD, *Secret;
   web::Edit* Filter;
