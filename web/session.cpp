@@ -90,7 +90,8 @@ void Session::queueBox(const std::string& text, MsgDlgType type, const MsgDlgBut
   box.text = text;
   box.buttons = buttons;
   box.awaitsAnswer = static_cast<bool>(answer);
-  if (answer) waiting_[box.id] = std::move(answer);
+  if (answer)
+    waiting_[box.id] = {forms_.empty() ? std::string() : forms_.back()->id(), std::move(answer)};
   boxes_.push_back(std::move(box));
 }
 
@@ -177,7 +178,7 @@ void Session::dispatch(const Json& event) {
 void Session::answerBox(int boxId, int result) {
   auto it = waiting_.find(boxId);
   if (it == waiting_.end()) return;
-  BoxAnswer answer = std::move(it->second);
+  BoxAnswer answer = std::move(it->second.answer);
   waiting_.erase(it);
   guarded([&] { answer(result); });
 }
@@ -189,6 +190,8 @@ void Session::closeFinishedForms(Json& ops) {
     const int result = closing->modalResult();
     const bool wasLogin = dynamic_cast<LoginForm*>(closing.get()) != nullptr;
     ops.push_back({{"op", "close"}, {"id", closing->id()}});
+    std::erase_if(waiting_,
+                  [&](const auto& entry) { return entry.second.formId == closing->id(); });
     std::erase(newForms_, closing->id());
     closing.reset();
     if (wasLogin && result == mrOk) {

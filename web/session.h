@@ -111,7 +111,13 @@ class Session {
   std::vector<std::unique_ptr<Form>> forms_;
   std::vector<std::string> newForms_;
   std::vector<MessageBox> boxes_;
-  std::map<int, BoxAnswer> waiting_;
+  // Answers awaited, with the form that was in front when the box came; a
+  // form that closes takes its awaited answers with it.
+  struct Awaited {
+    std::string formId;
+    BoxAnswer answer;
+  };
+  std::map<int, Awaited> waiting_;
   int nextBoxId_ = 0;
   long long lastSeq_ = -1;
   Json lastResponse_;

@@ -109,6 +109,15 @@ TEST_F(FormsTest, ConfirmationWaitsForTheAnswer) {
   }
 }
 
+TEST_F(FormsTest, AnswerAwaitedByAClosedFormIsDropped) {
+  TestClient client(app);
+  client.find("AskThenLeave").click();
+  EXPECT_EQ(client.formName(), "TestMain");
+  ASSERT_EQ(client.boxes().size(), 1u);
+  client.answer(web::mrYes);  // must not reach the freed login form
+  EXPECT_EQ(client.find("Greeting").caption(), "User : leaver");
+}
+
 TEST_F(FormsTest, AnswerIsTakenOnlyOnce) {
   auto client = signedIn();
   client->find("AskDelete").click();

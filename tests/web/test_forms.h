@@ -63,6 +63,15 @@ class TestLogin : public web::LoginForm {
       module()->UserName = NameEdit->text();
       setModalResult(web::mrOk);
     };
+    AskThenLeave = add<web::Button>("AskThenLeave", "?");
+    AskThenLeave->setBounds(220, 60, 40, 30);
+    AskThenLeave->OnClick = [this](web::Component*) {
+      // The answer would touch this form, which is gone by then.
+      web::MessageDlg("Continue?", web::mtConfirmation, {web::mbYes, web::mbNo},
+                      [this](int) { NameEdit->setText("answered"); });
+      module()->UserName = "leaver";
+      setModalResult(web::mrOk);
+    };
     CancelButton = add<web::Button>("CancelButton", "ยกเลิก");
     CancelButton->setBounds(120, 60, 80, 30);
     CancelButton->OnClick = [this](web::Component*) { setModalResult(web::mrCancel); };
@@ -70,6 +79,7 @@ class TestLogin : public web::LoginForm {
   web::Edit* NameEdit;
   web::Button* OkButton;
   web::Button* CancelButton;
+  web::Button* AskThenLeave;
 };
 
 class TestMain : public web::Form {
