@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "test_forms.h"
 #include "web/testing/test_client.h"
@@ -211,6 +212,31 @@ TEST_F(FormsTest, ComponentsAddedLaterReachTheScreenInPlace) {
   client->find("TwoBoxes").click();
   EXPECT_EQ(client->find("Status").caption(), "after boxes");
   EXPECT_TRUE(client->has(added));
+}
+
+// Two threads click "Overlap" at once, each on its session (maybe the same);
+// returns the most handlers seen running together.
+int mostAtOnce(web::Session& a, const std::string& idA, web::Session& b, const std::string& idB) {
+  testforms::mostInOverlap = 0;
+  static long long seq = 5000;
+  auto click = [](web::Session& s, const std::string& id, long long n) {
+    s.handle({{"seq", n}, {"events", {{{"c", id}, {"e", "click"}, {"a", web::Json::object()}}}}});
+  };
+  const long long first = ++seq, second = ++seq;
+  std::thread t1([&] { click(a, idA, first); });
+  std::thread t2([&] { click(b, idB, second); });
+  t1.join();
+  t2.join();
+  return testforms::mostInOverlap;
+}
+
+TEST_F(FormsTest, EventsOfOneSessionRunOneAtATimeSessionsInParallel) {
+  auto one = signedIn();
+  auto two = signedIn();
+  const std::string idOne = one->find("Overlap").id();
+  const std::string idTwo = two->find("Overlap").id();
+  EXPECT_EQ(mostAtOnce(one->session(), idOne, one->session(), idOne), 1);
+  EXPECT_EQ(mostAtOnce(one->session(), idOne, two->session(), idTwo), 2);
 }
 
 TEST_F(FormsTest, RepeatedRequestIsAnsweredWithoutRunningAgain) {

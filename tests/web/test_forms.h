@@ -3,8 +3,10 @@
 // Small forms that exercise the web layer the way the application's screens
 // will: a login form, a main form with boxes, errors, pages and a cache file.
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "data/connection.h"
 #include "data/errors.h"
@@ -25,6 +27,11 @@ namespace testforms {
 // A SQLite file with a table "lines" (id, note, money) for the grid page;
 // empty: the main form has no grid.
 inline std::string gridDatabase;
+
+// Handlers inside the "Overlap" button at this moment, and the most seen at
+// once: events of one session never overlap, those of two sessions may.
+inline std::atomic<int> inOverlap{0};
+inline std::atomic<int> mostInOverlap{0};
 
 // Counts live modules, so tests can see a session's module freed.
 inline std::atomic<int> liveModules{0};
@@ -131,6 +138,20 @@ class TestMain : public web::Form {
     AddLabel->setBounds(810, 5, 50, 30);
     AddLabel->OnClick = [bar](web::Component*) {
       bar->add<web::Label>("Added" + std::to_string(bar->children().size()), "new");
+    };
+    Overlap = bar->add<web::Button>("Overlap", "Overlap");
+    Overlap->setBounds(870, 5, 60, 30);
+    Overlap->OnClick = [](web::Component*) {
+      const int now = ++inOverlap;
+      int seen = mostInOverlap.load();
+      while (now > seen && !mostInOverlap.compare_exchange_weak(seen, now)) {
+      }
+      // Wait a while for company; another session's event may join.
+      for (int i = 0; i < 100 && inOverlap.load() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      --inOverlap;
     };
     Hidden = bar->add<web::Button>("Hidden", "Hidden");
     Hidden->setVisible(false);
@@ -257,7 +278,7 @@ class TestMain : public web::Form {
   web::DBGrid* Grid = nullptr;
   web::Label* Greeting;
   web::Label* Status;
-  web::Button *TwoBoxes, *Fails, *Aborts, *AskDelete, *MakeFile, *AddLabel, *Hidden;
+  web::Button *TwoBoxes, *Fails, *Aborts, *AskDelete, *MakeFile, *AddLabel, *Overlap, *Hidden;
   web::PageControl *Left, *Right;
   web::TabSheet *PageA, *PageB, *PageC, *PageD, *Secret;
   web::Edit* Filter;
