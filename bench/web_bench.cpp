@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "data/connection.h"
+#include "data/query.h"
 #include "test_forms.h"
 #include "web/application.h"
+#include "web/db_grid.h"
 #include "web/secure_random.h"
+#include "web/session.h"
 
 namespace {
 
@@ -53,6 +57,78 @@ std::string findId(const Json& node, const std::string& name) {
     if (!id.empty()) return id;
   }
   return {};
+}
+
+std::string gRegisterDb;
+
+// A register-like grid of six columns over every row of a table.
+class RegisterForm : public web::Form {
+ public:
+  RegisterForm() : web::Form("RegisterForm") {
+    connection.setProviderName(data::Connection::kSqlite);
+    connection.setDatabase(gRegisterDb);
+    query = std::make_unique<data::Query>(connection);
+    query->setSql(
+        {"select code, name, stname, pname, DEPNAME, idcard, salary from persons order by code"});
+    source.setDataset(query.get());
+    grid = add<web::DBGrid>("UniDBGrid1");
+    grid->setDataSource(&source);
+    for (const char* f : {"code", "name", "stname", "pname", "DEPNAME", "idcard", "salary"}) {
+      grid->addColumn(f, f, 100);
+    }
+    OnCreate = [this](web::Component*) { query->open(); };
+  }
+  data::Connection connection;
+  std::unique_ptr<data::Query> query;
+  data::DataSource source;
+  web::DBGrid* grid;
+};
+
+// Times sending a 5,000-row grid: the first full render, a row selection
+// (only the current row travels) and a refresh (all rows travel again).
+void gridFigures(const std::filesystem::path& folder) {
+  gRegisterDb = (folder / "register.db").string();
+  {
+    data::Connection c;
+    c.setProviderName(data::Connection::kSqlite);
+    c.setDatabase(gRegisterDb);
+    c.executeScript(
+        "create table persons (code nvarchar(6), name nvarchar(50), stname nvarchar(50),"
+        " pname nvarchar(50), DEPNAME nvarchar(50), idcard nvarchar(13), salary money);"
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 5000)"
+        " insert into persons select printf('%06d', i), 'นายทดสอบ ระบบเงินเดือน ' || i,"
+        " 'ปฏิบัติงาน', 'พนักงานจ้าง', 'กองคลัง', printf('%013d', i), 15000.25 + i from n;");
+  }
+  web::Registry registry;
+  registry.registerForm<RegisterForm>();
+  web::ServerModule server;
+  server.firstInit(folder / "grid-bench");
+  web::Session session(registry, server, {"0000000000000000", "s", "t", "127.0.0.1"});
+  auto time = [](auto&& step) {
+    const auto t0 = Clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  };
+  std::string first;
+  const double open = time([&] { first = session.handle({{"seq", 1}, {"init", true}}).dump(); });
+  const std::string gridId = web::Json::parse(first)["ops"][1]["node"]["ch"][0]["id"];
+  std::string select;
+  const double move = time([&] {
+    select = session
+                 .handle({{"seq", 2},
+                          {"events", {{{"c", gridId}, {"e", "select"}, {"a", {{"row", 2500}}}}}}})
+                 .dump();
+  });
+  auto& form = dynamic_cast<RegisterForm&>(*session.forms().back());
+  std::string again;
+  const double refresh = time([&] {
+    web::CurrentSession scope(&session);
+    form.query->refresh();
+    again = session.handle({{"seq", 3}}).dump();
+  });
+  std::cout << "5,000-row grid: open and first render " << open << " ms (" << first.size() / 1024
+            << " KiB); select a row " << move << " ms (" << select.size() << " bytes); refresh "
+            << refresh << " ms (" << again.size() / 1024 << " KiB)\n";
 }
 
 }  // namespace
@@ -107,6 +183,7 @@ int main() {
               << (after - before) << " KiB (" << (after - before) * 1024 / 200 << " bytes each)\n";
     app.stop();
   }
+  gridFigures(folder);
   std::filesystem::remove_all(folder);
   return 0;
 }
