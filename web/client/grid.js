@@ -58,11 +58,31 @@ export const grid = {
   },
   built(n, ctx) { grid.drawHead(n, ctx); grid.drawBody(n, ctx); },
   data(n, d, ctx) {
+    const before = { current: n.data.current, state: n.data.state };
     Object.assign(n.data, d);
+    delete n.data.row;
     if (d.row && n.data.rows[d.row.index]) n.data.rows[d.row.index] = d.row.cells;
-    if (n.head.childElementCount) {
-      if ('rows' in d || 'row' in d || 'state' in d || 'current' in d || 'editValues' in d) grid.drawBody(n, ctx);
-      if ('sort' in d) grid.drawHead(n, ctx);
+    if (!n.head.childElementCount) return;
+    if ('sort' in d) grid.drawHead(n, ctx);
+    const redraw = 'rows' in d || 'row' in d || 'editValues' in d || 'summary' in d ||
+      (n.data.state !== before.state && (grid.editing(n, before.state) || grid.editing(n, n.data.state)));
+    if (redraw) {
+      grid.drawBody(n, ctx);
+    } else if (n.data.current !== before.current) {
+      // Only the current row moved: two rows change their look, not thousands.
+      grid.markCurrent(n, before.current, false);
+      grid.markCurrent(n, n.data.current, true);
+    }
+    n.body.querySelector('tr.q-current')?.scrollIntoView({ block: 'nearest' });
+  },
+  editing(n, state) { return !!n.props.rowEditor && (state === 'edit' || state === 'insert'); },
+  markCurrent(n, index, on) {
+    const tr = n.body.querySelector(`tr[data-row="${index}"]`);
+    if (!tr) return;
+    tr.classList.toggle('q-current', on);
+    const th = tr.querySelector('th');
+    if (th && n.props.indicator) {
+      if (on) th.dataset.indicator = '▶'; else delete th.dataset.indicator;
     }
   },
   drawHead(n, ctx) {
