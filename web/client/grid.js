@@ -271,8 +271,7 @@ export const dbedit = {
     return input;
   },
   update(n, p) {
-    if ('text' in p && document.activeElement !== n.el) n.el.value = p.text ?? '';
-    else if ('text' in p) n.el.value = p.text ?? '';
+    if ('text' in p) n.el.value = p.text ?? '';
     if ('passwordChar' in p) n.el.type = p.passwordChar ? 'password' : 'text';
     if ('readOnly' in p) n.el.readOnly = !!p.readOnly;
   },
@@ -294,7 +293,6 @@ export const dblookup = {
     n.key = '';
     const items = () => n.props.items || [];
     const textOf = (key) => (items().find(i => i.key === key) || {}).text ?? '';
-    const bound = () => !!n.props.bound;
     const choose = (key) => {
       n.key = key;
       input.value = textOf(key);
@@ -335,7 +333,6 @@ export const dblookup = {
     n.clear = clear;
     n.setChoice = (key, text) => { n.editorOnly = true; n.key = key; input.value = text || textOf(key); };
     n.choiceKey = () => n.key;
-    void bound;
     return box;
   },
   update(n, p) {
