@@ -53,6 +53,7 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   r.read("port", s.port);
   r.read("sessionTimeoutMs", s.sessionTimeoutMs);
   r.read("workerThreads", s.workerThreads);
+  r.read("maxSessions", s.maxSessions);
   r.read("trustedProxy", s.trustedProxy);
   const Reader ssl = r.section("ssl");
   ssl.read("enabled", s.ssl.enabled);
