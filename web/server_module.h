@@ -19,8 +19,8 @@ struct SslOptions {
 // Settings of the HTTP server and its sessions.
 struct ServerSettings {
   int port = 8077;
-  // Empty: all local addresses.
-  std::string bindAddress = "0.0.0.0";
+  // Empty: all local addresses, IPv6 and IPv4 where the host has both.
+  std::string bindAddress;
   // A kept-alive browser connection holds a worker while it waits, so the
   // pool is larger than the processor count and the wait is short.
   int workerThreads = 32;

@@ -270,6 +270,19 @@ TEST_F(HttpTest, NewPagesAreRefusedWhileTheSessionTableIsFull) {
   EXPECT_EQ(app->app().sessions().size(), 2u);
 }
 
+TEST_F(HttpTest, ASecondServerOnTheSamePortFailsToStart) {
+  start();
+  const auto other = std::filesystem::temp_directory_path() / ("quendar-http-" + web::randomHex(4));
+  {
+    web::testing::TestApp second(testforms::registry(), other);
+    second.server().settings.port = port;
+    second.server().settings.bindAddress = "127.0.0.1";
+    EXPECT_THROW(second.app().start(), std::runtime_error);
+  }
+  std::filesystem::remove_all(other);
+  EXPECT_EQ(http->Get("/")->status, 200);
+}
+
 TEST_F(HttpTest, ForwardedAddressIsBelievedOnlyFromTheTrustedProxy) {
   start();
   const httplib::Headers forwarded = {{"X-Forwarded-For", "203.0.113.9, 10.9.8.7"}};

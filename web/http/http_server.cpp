@@ -89,6 +89,17 @@ std::string htmlEscape(const std::string& text) {
   return out;
 }
 
+// An IPv4 peer of a dual-stack socket shows as "::ffff:a.b.c.d"; the
+// session records the IPv4 address as such.
+std::string plainAddress(const std::string& address) {
+  constexpr std::string_view kMapped = "::ffff:";
+  if (address.size() > kMapped.size() && address.compare(0, kMapped.size(), kMapped) == 0 &&
+      address.find('.') != std::string::npos) {
+    return address.substr(kMapped.size());
+  }
+  return address;
+}
+
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -127,7 +138,7 @@ struct HttpServer::Impl {
       const std::string chain = req.get_header_value("X-Forwarded-For");
       return trim(chain.substr(chain.rfind(',') == std::string::npos ? 0 : chain.rfind(',') + 1));
     }
-    return req.remote_addr;
+    return plainAddress(req.remote_addr);
   }
 
   std::string cookieAttributes() const {
@@ -294,6 +305,19 @@ struct HttpServer::Impl {
     };
     http->set_read_timeout(std::chrono::milliseconds(server.settings.requestTimeoutMs));
     http->set_keep_alive_timeout(server.settings.keepAliveSeconds);
+    http->set_socket_options([](socket_t sock) {
+      // A second server on the same port must fail to start, not share the
+      // port silently; the IPv6 wildcard takes IPv4 peers too.
+      const int yes = 1;
+      const int no = 0;
+#ifdef _WIN32
+      setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
+                 sizeof(yes));
+#else
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
+#endif
+      setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&no), sizeof(no));
+    });
     http->set_payload_max_length(1 << 20);
     // Answers are small; waiting to fill packets would add tens of milliseconds.
     http->set_tcp_nodelay(true);
@@ -339,14 +363,16 @@ HttpServer::~HttpServer() {
 int HttpServer::bind() {
   impl_->http = impl_->makeServer();
   impl_->routes();
-  const std::string& host = impl_->server.settings.bindAddress;
   const int wanted = impl_->server.settings.port;
-  int port = wanted;
-  if (wanted == 0) {
-    port = impl_->http->bind_to_any_port(host);
-  } else if (!impl_->http->bind_to_port(host, wanted)) {
-    port = -1;
-  }
+  auto tryBind = [&](const std::string& host) {
+    if (wanted == 0) return impl_->http->bind_to_any_port(host);
+    return impl_->http->bind_to_port(host, wanted) ? wanted : -1;
+  };
+  const std::string& host = impl_->server.settings.bindAddress;
+  // All local addresses: the IPv6 wildcard also takes IPv4 where the host
+  // allows it; a host without IPv6 gets the IPv4 wildcard.
+  int port = tryBind(host.empty() ? "::" : host);
+  if (port <= 0 && host.empty()) port = tryBind("0.0.0.0");
   if (port <= 0) throw std::runtime_error("cannot listen on port " + std::to_string(wanted));
   return port;
 }
