@@ -51,3 +51,17 @@ test('the reveal key opens the settings page without the stored password', async
   assert.equal(await byName(page, 'UniEdit4').locator('input').inputValue(), 'db/QuendarDB.db');
   assert.equal(await byName(page, 'UniEdit6').locator('input').inputValue(), '********');
 });
+
+test('the keyboard alone signs in: Tab moves from name to password to OK', async () => {
+  const { page } = browser;
+  await page.goto(app.url);
+  await byName(page, 'UniLoginForm1').waitFor();
+  await byName(page, 'UniEdit1').locator('input').focus();
+  await page.keyboard.type('payroll2');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('5678');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'UniButton1');
+  await page.keyboard.press('Enter');
+  await page.locator('[data-name="UniLabel7"]:text-matches("^User : ")').waitFor();
+});

@@ -61,6 +61,10 @@ const panel = {
   },
 };
 
+// A tab order counts from 0, but the browser's tabindex 0 means "after every
+// positive one, in page order": shift by one so that the first stop is first.
+const tabIndexOf = (order) => (order >= 0 ? order + 1 : -1);
+
 const label = {
   create() { return el('span'); },
   update(n, p) { if ('caption' in p) n.el.textContent = p.caption; },
@@ -106,7 +110,7 @@ const edit = {
     if ('emptyText' in p) n.input.placeholder = p.emptyText || '';
     if ('clearButton' in p) n.clear.hidden = !p.clearButton;
     if ('enabled' in p) n.input.disabled = p.enabled === false;
-    if ('tabOrder' in p) n.input.tabIndex = p.tabOrder;
+    if ('tabOrder' in p) n.input.tabIndex = tabIndexOf(p.tabOrder);
     n.clear.hidden = !n.props.clearButton;
   },
 };
@@ -127,7 +131,7 @@ const button = {
     }
     if ('default' in p) n.el.classList.toggle('q-default', !!p.default);
     if ('enabled' in p) n.el.disabled = p.enabled === false;
-    if ('tabOrder' in p) n.el.tabIndex = p.tabOrder;
+    if ('tabOrder' in p) n.el.tabIndex = tabIndexOf(p.tabOrder);
   },
 };
 
