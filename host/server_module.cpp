@@ -2,15 +2,7 @@
 
 #include "host/server_settings_file.h"
 
-namespace {
-
-// The one place that holds the database password the connection settings
-// file falls back on; an installation overrides it in etc/server.json.
-constexpr const char* kDefaultDatabasePassword = "Vq4!Hn7t";
-
-}  // namespace
-
-TUniServerModule::TUniServerModule() : databasePassword(kDefaultDatabasePassword) {
+TUniServerModule::TUniServerModule() {
   settings.tempFolder = "temp/";
   settings.title = "New Application";
   settings.connectionErrorMessage = "Connection Error";

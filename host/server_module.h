@@ -34,6 +34,8 @@ class TUniServerModule : public web::ServerModule {
   std::string odbcDriver = "FreeTDS";
   StoredConnectionSettings connection;
   // The password the connection settings file falls back on when it has none.
+  // No password lives in the program: the installation's server settings file
+  // supplies it (the shipped one carries the long-standing default).
   std::string databasePassword;
   // Client addresses that may open the sign-in form's hidden settings page.
   std::vector<std::string> settingsPageAddresses = {"127.0.0.1", "::1"};

@@ -36,7 +36,7 @@ TEST_F(HostSettings, DefaultsWithoutASettingsFile) {
   EXPECT_EQ(m.connection.database, "QuendarDB");
   EXPECT_EQ(m.connection.userName, "sa");
   EXPECT_EQ(m.odbcDriver, "FreeTDS");
-  EXPECT_EQ(m.databasePassword, "Vq4!Hn7t");
+  EXPECT_EQ(m.databasePassword, "") << "no password lives in the program";
   EXPECT_EQ(m.settingsPageAddresses, (std::vector<std::string>{"127.0.0.1", "::1"}));
   EXPECT_EQ(m.settingsFilePath(), dir / "files" / "etc" / "server.json");
   EXPECT_FALSE(std::filesystem::exists(m.settingsFilePath())) << "never created by the program";
