@@ -54,7 +54,7 @@ void createDatabase(data::Connection& connection, int persons, int linesPerPerso
                "values ('202207', :code, :lcode, :money)"});
   const char* items[] = {"101", "102", "103", "201"};
   for (int p = 1; p <= persons; ++p) {
-    char code[8];
+    char code[12];
     std::snprintf(code, sizeof code, "%06d", p);
     person.params().setValue("code", code);
     person.params().setValue("name", "บุคคล " + std::to_string(p));

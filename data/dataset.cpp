@@ -467,6 +467,8 @@ void Dataset::cancel() {
       keep = rows_[view_[position - 1]].id;
     if (it != rows_.end()) rows_.erase(it);
     rebuildView(keep);
+    // Without the new row an empty list stands at both ends again.
+    if (view_.empty()) bof_ = eof_ = true;
   } else if (it != rows_.end()) {
     it->values = buffer.original;
   }

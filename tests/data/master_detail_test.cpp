@@ -148,4 +148,61 @@ TEST_F(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
   EXPECT_EQ(income->recordCount(), 0);
 }
 
+TEST_F(MasterDetailTest, RowFilterStaysAcrossLinkRefetchesAndReopens) {
+  persons->open();
+  income->open();
+  income->setFilter(data::ContainsFilter{"Dlname", "ครอง"});
+  income->setFiltered(true);
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"102"}));
+
+  persons->next();  // 000002 has no 102 line in 202207
+  EXPECT_TRUE(income->isEmpty());
+  EXPECT_TRUE(income->filtered());
+  persons->first();
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"102"}));
+
+  income->close();
+  income->params().setValue("montid", "202208");
+  income->open();
+  EXPECT_TRUE(income->isEmpty());  // 202208 belongs to 000002 only
+  persons->next();
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"102"}));
+  income->setFiltered(false);
+  EXPECT_EQ(income->recordCount(), 1);
+}
+
+TEST_F(MasterDetailTest, PersonIsFoundByExactNameInListOrderAndNamedByLookup) {
+  connection.executeScript(R"(
+    INSERT INTO employees VALUES ('000009', 'Anna', 'A'), ('000004', 'anna', 'A'),
+                                 ('000005', 'Anna', 'A');
+  )");
+  persons->open();
+  // The name is matched whole and with its letter case, the first in code order.
+  struct Case {
+    const char* name;
+    bool found;
+    const char* code;
+  } cases[] = {{"Anna", true, "000005"},
+               {"anna", true, "000004"},
+               {"ANNA", false, "000001"},
+               {"Ann", false, "000001"},
+               {"สอง", true, "000002"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    persons->first();
+    EXPECT_EQ(persons->locate("name", c.name), c.found);
+    EXPECT_EQ(persons->value("code"), Value(c.code));
+  }
+
+  // The per-item list names each line's person through the person list.
+  items = query({"select * from payment AS P", "where P.montid = :montid", "order by P.id"});
+  items->addLookupField(
+      {"LookupName", data::FieldType::Text, 100, "code", persons.get(), "code", "name"});
+  items->params().setValue("montid", "202207");
+  items->open();
+  EXPECT_EQ(column(*items, "LookupName"),
+            (Codes{"หนึ่ง", "หนึ่ง", "สอง", "สอง", ""}));  // 000003 is of another group
+  EXPECT_TRUE(items->valueAt(4, items->fieldIndex("lookupname")).isNull());
+}
+
 }  // namespace

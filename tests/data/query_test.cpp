@@ -249,4 +249,22 @@ TEST_F(QueryTest, DuplicateColumnNamesGetNumberedSuffixesWithoutRegardToCase) {
   EXPECT_EQ(q->fieldByName("Code_2").value(), Value("000001"));
 }
 
+TEST_F(QueryTest, CancelledNewRowInAnEmptyListLeavesItAtBothEnds) {
+  auto q = query({"select * from employees where groupdata = :groupdata"});
+  q->setUpdateSpec({"employees", {"code"}, {"code", "name"}, false, false});
+  q->params().setValue("groupdata", "none");
+  q->open();
+  ASSERT_TRUE(q->isEmpty());
+  for (bool atEnd : {false, true}) {
+    SCOPED_TRACE(atEnd ? "append" : "insert");
+    atEnd ? q->append() : q->insert();
+    EXPECT_FALSE(q->eof());
+    q->cancel();
+    EXPECT_TRUE(q->isEmpty());
+    EXPECT_EQ(q->recNo(), 0);
+    EXPECT_TRUE(q->bof());
+    EXPECT_TRUE(q->eof());  // a report walking "until eof" must not start
+  }
+}
+
 }  // namespace
