@@ -82,6 +82,17 @@ TEST_F(OdbcTest, DriverErrorsSurfaceWithTheDriversMessage) {
   }
 }
 
+TEST_F(OdbcTest, AScriptFailingAfterItsFirstStatementIsReportedAsAFailure) {
+  // A script is one batch: an error in a later statement must not be swallowed.
+  try {
+    connection.executeScript(
+        "CREATE TABLE items (lcode nvarchar(3)); INSERT INTO no_such_table VALUES (1)");
+    FAIL() << "the failing second statement was reported as success";
+  } catch (const data::DatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("no_such_table"), std::string::npos) << e.what();
+  }
+}
+
 TEST(SqlServerConnectionString, NamesDriverServerPortTdsVersionAndCharset) {
   data::odbc::SqlServerSettings s;
   s.server = R"(db-host\SQLEXPRESS)";

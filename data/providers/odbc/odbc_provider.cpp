@@ -242,9 +242,13 @@ class OdbcSession final : public ProviderSession {
       ResultSet id = query("SELECT last_insert_rowid()", {});
       return id.rows.empty() ? Value() : id.rows[0][0].convertedTo(FieldType::Integer);
     }
-    // SCOPE_IDENTITY() sees only the batch it runs in.
+    // SCOPE_IDENTITY() sees only the batch it runs in. Counting is switched
+    // back on before the batch ends: left off, it may stay off for the
+    // session, and later updates and deletes would report no rows touched.
     StatementHandle stmt(dbc_);
-    run(stmt, "SET NOCOUNT ON; " + sql + "; SELECT CAST(SCOPE_IDENTITY() AS bigint)", params);
+    run(stmt,
+        "SET NOCOUNT ON; " + sql + "; SET NOCOUNT OFF; SELECT CAST(SCOPE_IDENTITY() AS bigint)",
+        params);
     SQLSMALLINT columns = 0;
     while (SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) && columns == 0) {
       const SQLRETURN rc = SQLMoreResults(stmt.get());
@@ -261,7 +265,12 @@ class OdbcSession final : public ProviderSession {
     const SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
                                        static_cast<SQLINTEGER>(text.size()));
     stmt.check(rc);
-    while (SQL_SUCCEEDED(SQLMoreResults(stmt.get()))) {
+    // A later statement of the batch reports its error only when its result
+    // is reached: step through every one and let none fail unseen.
+    for (;;) {
+      const SQLRETURN more = SQLMoreResults(stmt.get());
+      if (more == SQL_NO_DATA) break;
+      stmt.check(more);
     }
   }
 
