@@ -8,7 +8,17 @@ namespace web {
 
 SessionTable::SessionTable(const Registry& registry, ServerModule& server)
     : registry_(registry), server_(server) {
-  invalidSessionMessage_ = SessionModule().InvalidSessionMessage;
+  // A browser may address a session of an earlier run of the server before
+  // any session of this run has answered, so the texts come from a module
+  // made for the purpose (its constructor connects nothing).
+  try {
+    const std::unique_ptr<SessionModule> probe = registry_.makeSessionModule();
+    invalidSessionMessage_ = probe->InvalidSessionMessage;
+    pageTitle_ = probe->Title;
+  } catch (const std::exception&) {
+    invalidSessionMessage_ = SessionModule().InvalidSessionMessage;
+    pageTitle_ = SessionModule().Title;
+  }
 }
 
 SessionTable::~SessionTable() {
@@ -81,6 +91,11 @@ std::size_t SessionTable::size() const {
 void SessionTable::noteInvalidSessionMessage(const std::string& text) {
   std::lock_guard lock(mutex_);
   invalidSessionMessage_ = text;
+}
+
+std::string SessionTable::pageTitle() const {
+  std::lock_guard lock(mutex_);
+  return pageTitle_;
 }
 
 std::string SessionTable::invalidSessionMessage() const {

@@ -32,6 +32,8 @@ class SessionTable {
   // The invalid-session text of the session module, for requests that name
   // a session that no longer exists.
   std::string invalidSessionMessage() const;
+  // The page title of a new session's first page (the session module's).
+  std::string pageTitle() const;
   // Records the text a live session's module gives.
   void noteInvalidSessionMessage(const std::string& text);
 
@@ -41,6 +43,7 @@ class SessionTable {
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Session>> sessions_;
   std::string invalidSessionMessage_;
+  std::string pageTitle_;
 };
 
 }  // namespace web

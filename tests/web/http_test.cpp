@@ -134,6 +134,24 @@ TEST_F(HttpTest, UnknownSessionGetsTheInvalidSessionMessage) {
   EXPECT_EQ(answer["message"], "session Timeout. กรุณาเข้าใช้งานใหม่");
 }
 
+TEST_F(HttpTest, FreshServerUsesTheSessionModulesTextsBeforeAnySessionAnswered) {
+  // A browser still holding a page of an earlier run addresses a session
+  // this run never had, before any session of this run handled an event.
+  start();
+  Browser ghost;
+  ghost.key = "0123456789abcdef";
+  ghost.token = std::string(64, '0');
+  ghost.cookie = "qs_0123456789abcdef=" + std::string(64, '0');
+  auto res = post(ghost, Json::array());
+  ASSERT_EQ(res->status, 410);
+  EXPECT_EQ(Json::parse(res->body)["message"], "session Timeout. กรุณาเข้าใช้งานใหม่");
+
+  auto page = http->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("<title>Test Title</title>"), std::string::npos);
+  EXPECT_NE(page->body.find("\"invalidSessionMessage\":\"session Timeout."), std::string::npos);
+}
+
 TEST_F(HttpTest, IdleSessionEndsAfterTheTimeOutAndIsFreed) {
   start(150);
   const int before = testforms::liveModules;

@@ -182,7 +182,7 @@ struct HttpServer::Impl {
                  {"retrying", s.connectionRetryMessage},
                  {"invalidSessionMessage", sessions.invalidSessionMessage()}};
     std::string html(index->body);
-    replaceAll(html, "%TITLE%", htmlEscape(s.title));
+    replaceAll(html, "%TITLE%", htmlEscape(sessions.pageTitle()));
     replaceAll(html, "%BOOT%", jsonForScript(boot));
     // Cookies of sessions that are gone are dropped, so they do not pile up.
     for (const std::string& key : sessionCookieKeys(req)) {
