@@ -16,9 +16,15 @@ void ServerLog::open(const std::filesystem::path& file, std::string serverName) 
 
 void ServerLog::write(const std::string& text) {
   const std::string stamp = data::DateTime::now().toIsoString();
+  // Error texts may quote what a user typed; a line break in them must not
+  // start a line that looks like the server's own.
+  std::string oneLine = text;
+  for (char& c : oneLine) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
   std::lock_guard lock(mutex_);
   if (!out_.is_open()) return;
-  out_ << stamp << " [" << serverName_ << "] " << text << '\n';
+  out_ << stamp << " [" << serverName_ << "] " << oneLine << '\n';
   out_.flush();
 }
 

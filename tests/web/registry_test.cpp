@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "web/registry.h"
 
 namespace {
@@ -33,6 +37,7 @@ TEST(Registry, FormsAreFiledByKindAndTableLaterReplacesEarlier) {
 TEST(ServerModule, FoldersFollowTheProgramFile) {
   web::ServerModule m;
   const auto dir = std::filesystem::temp_directory_path() / "quendar-registry-test";
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   m.firstInit(dir / "prog.exe");
   const std::string sep(1, std::filesystem::path::preferred_separator);
@@ -42,6 +47,13 @@ TEST(ServerModule, FoldersFollowTheProgramFile) {
   EXPECT_EQ(m.serverName(), "prog.exe");
   EXPECT_EQ(m.log().file(), dir / "prog.log");
   m.log().write("No conf file ->" + m.filesFolderPath());
+  m.log().write("Error: bad value 'x\n2026-01-01T00:00:00 [prog.exe] forged'");
+  std::ifstream in(m.log().file());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2u) << "a line break in a text does not start a new log line";
+  EXPECT_NE(lines[0].find(" [prog.exe] No conf file ->" + m.filesFolderPath()), std::string::npos);
+  EXPECT_NE(lines[1].find("'x 2026-01-01T00:00:00 [prog.exe] forged'"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 
