@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "host/program_file.h"
 #include "host/register_classes.h"
 #include "host/server_module.h"
 #include "web/application.h"
@@ -25,7 +26,7 @@ int main(int, char** argv) {
   try {
     // The start folder is the folder of the program file as it was started
     // (a link to the program makes the link's folder the start folder).
-    const std::filesystem::path program = std::filesystem::absolute(argv[0]);
+    const std::filesystem::path program = programFilePath(argv[0]);
     web::Application app(applicationClasses(), program);
     const int port = app.start();
     app.serverModule().log().write("Server started on port " + std::to_string(port));

@@ -76,4 +76,7 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   r.read("settingsPageAddresses", module.settingsPageAddresses);
   if (s.port < 0 || s.port > 65535) throw std::runtime_error(file.string() + ": bad port");
   if (s.sessionTimeoutMs <= 0) throw std::runtime_error(file.string() + ": bad sessionTimeoutMs");
+  // No worker or no room for a session would leave a server that answers nobody.
+  if (s.workerThreads <= 0) throw std::runtime_error(file.string() + ": bad workerThreads");
+  if (s.maxSessions <= 0) throw std::runtime_error(file.string() + ": bad maxSessions");
 }

@@ -8,7 +8,8 @@
 
 namespace web {
 
-// Secure HTTP settings: the certificate files are looked up in the files folder.
+// Secure HTTP settings: the certificate files are looked up in the start
+// folder unless their names are absolute.
 struct SslOptions {
   bool enabled = false;
   std::string rootCertFile = "root.pem";

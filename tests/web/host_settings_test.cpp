@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "host/program_file.h"
 #include "host/server_module.h"
 #include "host/server_settings_file.h"
 #include "web/secure_random.h"
@@ -76,7 +77,10 @@ TEST_F(HostSettings, BadFilesAreRefusedWithTheReason) {
   };
   for (const Case& c :
        {Case{"{not json", "not a JSON object"}, Case{R"({"port": "eighty"})", "\"port\""},
-        Case{R"({"ssl": true})", "\"ssl\""}, Case{R"({"port": 70000})", "bad port"}}) {
+        Case{R"({"ssl": true})", "\"ssl\""}, Case{R"({"port": 70000})", "bad port"},
+        Case{R"({"sessionTimeoutMs": 0})", "bad sessionTimeoutMs"},
+        Case{R"({"workerThreads": 0})", "bad workerThreads"},
+        Case{R"({"maxSessions": -1})", "bad maxSessions"}}) {
     writeSettings(c.text);
     TUniServerModule m;
     try {
@@ -85,6 +89,25 @@ TEST_F(HostSettings, BadFilesAreRefusedWithTheReason) {
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
     }
+  }
+}
+
+TEST(ProgramFile, StartFolderComesFromWhereTheProgramLies) {
+  std::error_code ec;
+  const auto running = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) GTEST_SKIP() << "the host cannot name its running program";
+  struct Case {
+    const char* argv0;
+    std::filesystem::path expected;
+  };
+  for (const Case& c : {
+           // Started through a link or a path: that folder, as given.
+           Case{"/opt/quendar/quendar-salary", "/opt/quendar/quendar-salary"},
+           Case{"app/quendar-salary", std::filesystem::absolute("app/quendar-salary")},
+           // Found on the search path: not the working folder.
+           Case{"quendar-salary", running},
+       }) {
+    EXPECT_EQ(programFilePath(c.argv0), c.expected) << c.argv0;
   }
 }
 
