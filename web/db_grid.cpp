@@ -65,13 +65,21 @@ Json DBGrid::buildRows() {
   std::vector<int> indexes;
   for (auto& c : columns_) indexes.push_back(ds->fieldIndex(c.fieldName));
   const bool summary = propBool("summary", false);
+  summaryFailed_ = false;
   for (int r = 0; r < ds->recordCount(); ++r) {
     Json cells = Json::array();
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const data::Value v = indexes[i] >= 0 ? ds->valueAt(r, indexes[i]) : data::Value();
       cells.push_back(displayText(v));
-      if (summary && columns_[i].showSummary && OnColumnSummary) {
-        runHandler([&] { OnColumnSummary(columns_[i], v); });
+      if (summary && !summaryFailed_ && columns_[i].showSummary && OnColumnSummary) {
+        // A failing handler ends this build of the summary row: the user
+        // gets one error box, not one per row.
+        bool completed = false;
+        runHandler([&] {
+          OnColumnSummary(columns_[i], v);
+          completed = true;
+        });
+        summaryFailed_ = !completed;
       }
     }
     rows.push_back(std::move(cells));
@@ -110,7 +118,10 @@ void DBGrid::sync() {
   if (data) {
     Json rows = buildRows();
     Json summary = nullptr;
-    if (propBool("summary", false) && !rows.empty() && OnColumnSummaryResult) {
+    if (summaryFailed_) {
+      // The next build starts from empty accumulators.
+      for (auto& c : columns_) c.auxValue = data::Value();
+    } else if (propBool("summary", false) && !rows.empty() && OnColumnSummaryResult) {
       summary = Json::array();
       for (auto& c : columns_) {
         if (!c.showSummary) {

@@ -116,6 +116,8 @@ class DBGrid : public Component {
   DataLink link_;
   std::deque<GridColumn> columns_;
   bool columnsChanged_ = true;
+  // The summary handler failed during the last build of the rows.
+  bool summaryFailed_ = false;
   Json sent_ = {{"rows", Json::array()}};
   Json pending_ = Json::object();
   std::optional<std::vector<data::Value>> insertSnapshot_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "data/connection.h"
 #include "data/errors.h"
@@ -81,6 +82,7 @@ class LinesForm : public web::Form {
     Grid->OnColumnSummary = [this](web::GridColumn& column, const data::Value& value) {
       ++summaryCalls;
       if (column.fieldName != "money") return;
+      if (failSummary) throw std::runtime_error("summary failed");
       if (column.auxValue.isNull()) column.auxValue = data::Currency();
       column.auxValue = data::Currency::fromDouble(column.auxValue.asFloat() + value.asFloat());
     };
@@ -138,6 +140,7 @@ class LinesForm : public web::Form {
   web::DatasetAction *EditAction, *PostAction;
   web::BitBtn *EditButton, *PostButton;
   int summaryCalls = 0;
+  bool failSummary = false;
 };
 
 web::Registry linesRegistry() {
@@ -205,6 +208,25 @@ TEST_F(DataFormsTest, SummaryRowIsBuiltThroughBothEventsWithAccumulatorResetBetw
   // A filtered list sums only the rows it sends.
   client->find("NoteFilter").type("et");
   EXPECT_EQ(column(1), std::vector<std::string>{"beta"});
+  EXPECT_EQ(grid()["summary"][2]["text"], "฿ 234.25 ");
+}
+
+TEST_F(DataFormsTest, FailingSummaryHandlerEndsThatBuildWithOneErrorBox) {
+  form().failSummary = true;
+  form().summaryCalls = 0;
+  client->find("NoteFilter").type("a");  // alpha, beta, gamma: a fresh build
+  EXPECT_EQ(column(1).size(), 3u);
+  ASSERT_EQ(client->boxes().size(), 1u) << "one box for the build, not one per row";
+  EXPECT_EQ(client->boxes()[0].type, "error");
+  EXPECT_EQ(client->boxes()[0].text, "summary failed");
+  EXPECT_EQ(form().summaryCalls, 2) << "no summary call after the failing one";
+  EXPECT_TRUE(grid()["summary"].is_null());
+  client->dismissAll();
+
+  // The next build starts from nothing again.
+  form().failSummary = false;
+  client->find("NoteFilter").type("et");
+  EXPECT_TRUE(client->boxes().empty());
   EXPECT_EQ(grid()["summary"][2]["text"], "฿ 234.25 ");
 }
 
