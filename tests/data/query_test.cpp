@@ -2,6 +2,9 @@
 // filters, sort, cursor and the data source.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "data/data_source.h"
 #include "data/errors.h"
 #include "sqlite_fixture.h"
@@ -129,6 +132,26 @@ TEST_F(QueryTest, DatabaseErrorsCarryTheDatabasesOwnMessage) {
     EXPECT_NE(std::string(e.what()).find("no such table: no_such_table"), std::string::npos);
   }
   EXPECT_FALSE(q->active());
+}
+
+TEST_F(QueryTest, AWriteWaitsForAnotherSessionsWriteInsteadOfFailing) {
+  // Each browser session has its own connection to the one database file: a
+  // write that meets another session's unfinished write waits for it.
+  data::Connection other;
+  other.setProviderName(data::Connection::kSqlite);
+  other.setDatabase(connection.database());
+  other.executeScript(
+      "BEGIN IMMEDIATE; INSERT INTO employees (code, groupdata) VALUES ('000005', 'A')");
+  std::thread finisher([&other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    other.executeScript("COMMIT");
+  });
+  auto insert = query({"insert into employees (code, groupdata) values (:code, 'A')"});
+  insert->params().setValue("code", "000006");
+  EXPECT_NO_THROW(insert->execSql());
+  finisher.join();
+  EXPECT_EQ(scalar("select count(*) from employees where code in ('000005', '000006')"),
+            Value(int64_t{2}));
 }
 
 TEST_F(QueryTest, ContainsFilterTakesTheTextLiterallyAndIgnoresLetterCase) {

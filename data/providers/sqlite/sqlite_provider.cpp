@@ -74,6 +74,9 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// How long a statement waits for another connection's write to finish.
+constexpr int kBusyTimeoutMilliseconds = 10000;
+
 Value readColumn(sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_NULL:
@@ -92,7 +95,12 @@ Value readColumn(sqlite3_stmt* stmt, int column) {
 class SqliteSession final : public ProviderSession {
  public:
   explicit SqliteSession(std::unique_ptr<soci::session> session)
-      : session_(std::move(session)), db_(nativeHandle(*session_)) {}
+      : session_(std::move(session)), db_(nativeHandle(*session_)) {
+    // Every browser session has a connection of its own to the one file: a
+    // statement that meets another connection's write waits for it to end
+    // instead of failing at once with "database is locked".
+    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+  }
 
   ResultSet query(const std::string& sql, const std::vector<Value>& params) override {
     Statement stmt(db_, sql);
