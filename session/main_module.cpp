@@ -57,17 +57,17 @@ TUniMainModule::TUniMainModule()
 void TUniMainModule::created() {
   try {
     UniConnection1.connect();
+    UniQuery14.params().setValue("groupdata", nullptr);
+    UniQuery14.open();
   } catch (const data::DataError& e) {
     // Sign-in re-points the connection through the settings file, so a
-    // stored connection that cannot open must not keep the session from
-    // starting.
+    // stored database that cannot be opened or read (a SQLite file opens
+    // even when it holds no tables) must not keep the session from starting.
+    UniQuery14.close();
+    UniConnection1.disconnect();
     if (web::Session* session = web::Session::current()) {
       session->server().log().write(std::string("Session database connection failed: ") + e.what());
     }
-  }
-  if (UniConnection1.connected()) {
-    UniQuery14.params().setValue("groupdata", nullptr);
-    UniQuery14.open();
   }
   UniGUIMainModuleCreate(this);
 }

@@ -1,5 +1,7 @@
 // Session start with the stored connection, and the session state that
 // sign-in fills.
+#include <fstream>
+
 #include "signin_fixture.h"
 
 namespace signin_test {
@@ -45,6 +47,25 @@ TEST_F(SessionStart, AStoredConnectionThatFailsStillShowsTheLoginForm) {
   EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().front();
   EXPECT_EQ(client.formName(), "MainForm");
   EXPECT_EQ(m.UniConnection1.database(), databaseFile().string());
+}
+
+TEST_F(SessionStart, AStoredDatabaseThatOpensButCannotBeReadStillShowsTheLoginForm) {
+  // An empty file is a valid SQLite database without any table: the
+  // connection opens and only the employee list fails.
+  std::ofstream(filesFolder() / "db" / "empty.db").flush();
+  writeServerSettings(R"({"connection": {"provider": "SQLite", "database": "db/empty.db"}})");
+  TestClient client(app());
+  TUniMainModule& m = module(client);
+  EXPECT_FALSE(client.ended());
+  EXPECT_EQ(client.formName(), "UniLoginForm1");
+  EXPECT_TRUE(client.boxes().empty());
+  EXPECT_FALSE(m.UniConnection1.connected());
+  EXPECT_FALSE(m.UniQuery14.active());
+  EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
+
+  signIn(client, "payroll1", "1234");
+  EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().front();
+  EXPECT_EQ(client.formName(), "MainForm");
 }
 
 TEST_F(SessionStart, AFailedDatabaseLoginIsLoggedWithoutItsPassword) {
