@@ -35,10 +35,21 @@ std::string readWholeFile(const std::filesystem::path& path) {
 
 void replaceFileAtomically(const std::filesystem::path& path, std::string_view content) {
   const std::filesystem::path fresh = newSiblingPath(path);
+  // The settings file holds a password in plain text: the new file takes the
+  // old one's permissions before any content goes in, so a save never makes
+  // it readable to more users than the installation allowed.
+  std::error_code statusError;
+  const std::filesystem::file_status old = std::filesystem::status(path, statusError);
+  const bool keepPermissions = !statusError && std::filesystem::is_regular_file(old);
   bool written = false;
   {
     std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    if (out) {
+    std::error_code permissionError;
+    if (out && keepPermissions) {
+      std::filesystem::permissions(fresh, old.permissions(), std::filesystem::perm_options::replace,
+                                   permissionError);
+    }
+    if (out && !permissionError) {
       out.write(content.data(), static_cast<std::streamsize>(content.size()));
       out.close();
       written = !out.fail();

@@ -204,6 +204,24 @@ TEST(IniFileSave, AFailedWriteRaisesAndLeavesWhatWasThere) {
   EXPECT_THAT(names, ::testing::ElementsAre("zarer.ini"));
 }
 
+TEST(IniFileSave, TheSavedFileKeepsThePermissionsItHad) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files carry no owner-only permission bits";
+#endif
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  const auto path = folder / "zarer.ini";
+  for (fs::perms kept : {fs::perms::owner_read | fs::perms::owner_write,
+                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read}) {
+    writeBytes(path, "[SECURITY]\nPASSWORD=old\n");
+    fs::permissions(path, kept);
+    IniFile::update(path, [](IniFile& file) { file.writeString("SECURITY", "PASSWORD", "new"); });
+    EXPECT_EQ(readBytes(path), "[SECURITY]\nPASSWORD=new\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, kept);
+  }
+}
+
 TEST(IniFileLoad, MissingOrUnreadableFilesAreReported) {
   TempFolder folder;
   EXPECT_FALSE(IniFile::exists(folder / "zarer.ini"));
