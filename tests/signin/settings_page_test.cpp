@@ -151,7 +151,9 @@ TEST_F(SettingsFile, SavingWithTheFileMissingChangesNothingAndShowsNothing) {
   client.find("UniButton4").click();
   EXPECT_TRUE(client.boxes().empty());
   EXPECT_FALSE(std::filesystem::exists(settingsFile()));
-  EXPECT_FALSE(std::filesystem::exists(settingsFile().parent_path() / "zarer.ini.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(settingsFile().parent_path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("zarer.ini")) << entry.path();
+  }
   EXPECT_EQ(logLines("No conf file ->" + settingsFile().string()).size(), 1u);
 }
 
