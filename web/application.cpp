@@ -1,6 +1,7 @@
 #include "web/application.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace web {
 
@@ -21,6 +22,12 @@ Application::~Application() {
 int Application::start() {
   http_ = std::make_unique<HttpServer>(*sessions_, *serverModule_);
   const int port = http_->bind();
+  // Cache folders left by a run that ended without freeing its sessions (a
+  // crash, a power cut) may hold pay slips; no session of this run exists
+  // yet. Only a server that holds the port clears them, so a second one
+  // started by mistake leaves the running server's files alone.
+  std::error_code ignored;
+  std::filesystem::remove_all(serverModule_->tempFolderPath() / "sessions", ignored);
   serveThread_ = std::thread([this] { http_->serve(); });
   watchThread_ = std::thread([this] { watchIdleSessions(); });
   return port;

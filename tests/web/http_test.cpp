@@ -301,6 +301,27 @@ TEST_F(HttpTest, ASecondServerOnTheSamePortFailsToStart) {
   EXPECT_EQ(http->Get("/")->status, 200);
 }
 
+TEST_F(HttpTest, CacheFilesLeftByAnEarlierRunGoAtStartButNotByAFailedSecondServer) {
+  const auto leftover = folder / "temp" / "sessions" / "0123456789abcdef" / "slip.pdf";
+  std::filesystem::create_directories(leftover.parent_path());
+  std::ofstream(leftover) << "an earlier run's pay slips";
+  start();
+  EXPECT_FALSE(std::filesystem::exists(leftover.parent_path()));
+
+  // A live session's file survives a second server that cannot get the port.
+  Browser b = open();
+  ASSERT_EQ(post(b, Json::array(), true)->status, 200);
+  const web::CacheFile file = app->app().sessions().find(b.key)->newCacheFile("pdf");
+  std::ofstream(file.path) << "pdf";
+  {
+    web::testing::TestApp second(testforms::registry(), folder);
+    second.server().settings.port = port;
+    second.server().settings.bindAddress = "127.0.0.1";
+    EXPECT_THROW(second.app().start(), std::runtime_error);
+  }
+  EXPECT_TRUE(std::filesystem::exists(file.path));
+}
+
 TEST_F(HttpTest, ForwardedAddressIsBelievedOnlyFromTheTrustedProxy) {
   start();
   const httplib::Headers forwarded = {{"X-Forwarded-For", "203.0.113.9, 10.9.8.7"}};
