@@ -156,6 +156,21 @@ TEST_F(SignIn, ANullColumnFailsAfterTheFieldsBeforeItWereSet) {
   }
 }
 
+TEST_F(SignIn, AFailedStampKeepsTheFormOpenWithTheStateAlreadySet) {
+  execute(
+      "CREATE TRIGGER refuse_stamp BEFORE UPDATE ON musr "
+      "BEGIN SELECT RAISE(ABORT, 'stamp refused'); END");
+  TestClient client(app());
+  signIn(client, "payroll1", "1234");
+  ASSERT_EQ(client.boxes().size(), 1u);
+  EXPECT_EQ(client.boxes()[0].type, "error");
+  EXPECT_NE(client.boxes()[0].text.find("stamp refused"), std::string::npos);
+  EXPECT_EQ(client.formName(), "UniLoginForm1");
+  EXPECT_EQ(module(client).UserCode, "U001");
+  EXPECT_EQ(module(client).GroupData, "01");
+  EXPECT_EQ(accountColumn("U001", "LastConnect"), "NULL");
+}
+
 TEST_F(SignIn, AMissingSettingsFileIsLoggedAndTheStoredConnectionStillServes) {
   writeSettings(std::nullopt);
   TestClient client(app());
