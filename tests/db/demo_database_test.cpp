@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "data/connection.h"
 #include "data/query.h"
+#include "db/scripts.h"
 #include "tests/db/temp_folder.h"
 
 namespace {
@@ -28,6 +30,15 @@ int64_t countRows(const std::filesystem::path& file, const std::string& sql) {
   connection.setProviderName(data::Connection::kSqlite);
   connection.setDatabase(file.string());
   return connection.session().query(sql, {}).rows.at(0).at(0).asInteger();
+}
+
+TEST(DemoDatabase, CompiledInScriptsAreTheSqlFilesByteForByte) {
+  const char* source = std::getenv("QUENDAR_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "QUENDAR_SOURCE_DIR is set by CTest";
+  const std::filesystem::path db = std::filesystem::path(source) / "db";
+  // Thai text, quotes and line breaks come through unchanged.
+  EXPECT_EQ(db::sqliteSchemaScript(), readBytes(db / "schema" / "sqlite.sql"));
+  EXPECT_EQ(db::demoDataScript(), readBytes(db / "demo" / "demo.sql"));
 }
 
 TEST(DemoDatabase, IsCreatedWhenMissingWithTheDemoAccountsAndLines) {
