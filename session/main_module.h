@@ -22,8 +22,9 @@ class TUniMainModule : public web::SessionModule {
   TUniMainModule();
 
   // Session start: opens the connection with the stored settings, opens the
-  // (empty) employee list and runs the creation handler. A connection that
-  // cannot open is logged and left closed, so the login form still appears.
+  // (empty) employee list and runs the creation handler. A database that
+  // cannot be opened or read is logged and the connection left closed, so the
+  // login form still appears.
   void created() override;
 
   data::Connection UniConnection1;

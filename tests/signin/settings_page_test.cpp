@@ -177,14 +177,27 @@ TEST_F(SettingsFile, OtherAddressesCannotRevealTestOrSave) {
   EXPECT_TRUE(module(client).UniConnection1.connected());
   EXPECT_EQ(client.find("UniEdit3").text(), "");
 
-  // Events crafted for the hidden page are refused by the handlers too.
+  // Events crafted for the hidden page change nothing.
   client.send(client.find("UniEdit3").id(), "change", {{"text", "attacker"}});
   client.find("UniButton4").raise("click");
   client.find("UniButton3").raise("click");
   EXPECT_TRUE(client.boxes().empty());
   EXPECT_EQ(settingsText(), kDemoSettings);
   EXPECT_TRUE(module(client).UniConnection1.connected());
-  EXPECT_EQ(logLines("Refused").size(), 2u);
+
+  // The handlers check the address themselves, even when the page is in
+  // front by any other road than the reveal key.
+  const size_t refusedBefore = logLines("Refused").size();
+  TUniLoginForm1& form = loginForm(client);
+  form.UniTabSheet3->setTabVisible(true);
+  form.UniPageControl1->setActivePage(form.UniTabSheet3);
+  client.send(form.UniEdit3->id(), "change", {{"text", "attacker"}});
+  client.send(form.UniButton4->id(), "click", web::Json::object());
+  client.send(form.UniButton3->id(), "click", web::Json::object());
+  EXPECT_TRUE(client.boxes().empty());
+  EXPECT_EQ(settingsText(), kDemoSettings);
+  EXPECT_TRUE(module(client).UniConnection1.connected());
+  EXPECT_EQ(logLines("Refused").size(), refusedBefore + 2);
 }
 
 TEST_F(SettingsFile, AllowedAddressesComeFromTheServerSettings) {
