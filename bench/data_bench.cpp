@@ -125,6 +125,33 @@ int main() {
     std::printf("%d scrolls with refetch of the income list (%d lines): %.1f ms, %.3f ms each\n",
                 scrolls, fetchedLines, total, total / scrolls);
 
+    // The per-item list of one item for the whole group, each line named by
+    // a look-up into the person list, then filtered on that name.
+    data::Query personList(connection);
+    personList.setSql({"SELECT * FROM employees", "WHERE groupdata =:groupdata", "ORDER BY code"});
+    personList.params().setValue("groupdata", "A");
+    personList.open();
+    data::Query itemLines(connection);
+    itemLines.setSql({"select * from payment AS P", "where P.lcode = '101'",
+                      "AND P.montid = :montid", "order by P.montid,P.lcode"});
+    itemLines.params().setValue("montid", "202207");
+    itemLines.addLookupField(
+        {"LookupName", data::FieldType::Text, 100, "code", &personList, "code", "name"});
+    itemLines.open();
+    start = Clock::now();
+    const int nameField = itemLines.fieldIndex("LookupName");
+    size_t nameBytes = 0;
+    for (int row = 0; row < itemLines.recordCount(); ++row)
+      nameBytes += itemLines.valueAt(row, nameField).asText().size();
+    std::printf("read the look-up name of %d item lines over %d persons (%zu bytes): %.1f ms\n",
+                itemLines.recordCount(), personList.recordCount(), nameBytes,
+                millisecondsSince(start));
+    start = Clock::now();
+    itemLines.setFilter(data::ContainsFilter{"LookupName", "99"});
+    itemLines.setFiltered(true);
+    std::printf("filter item lines on the look-up name (%d rows left): %.1f ms\n",
+                itemLines.recordCount(), millisecondsSince(start));
+
     start = Clock::now();
     registerList.setFilter(data::ContainsFilter{"name", "99"});
     registerList.setFiltered(true);

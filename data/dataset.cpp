@@ -169,6 +169,7 @@ void Dataset::loadRows(Fetched fetched) {
   for (const auto& def : lookupDefs_)
     fields.push_back({def.name, def.type, def.size, FieldKind::Lookup, true});
   fields_ = std::move(fields);
+  ++rowsVersion_;
   rows_.clear();
   rows_.reserve(fetched.rows.size());
   for (auto& values : fetched.rows) {
@@ -219,16 +220,27 @@ Value Dataset::lookupValue(const LookupLink& link, const Row& row) const {
   const int keyIndex = other->fieldIndex(link.def.lookupKeyField);
   const int resultIndex = other->fieldIndex(link.def.lookupResultField);
   if (keyIndex < 0 || resultIndex < 0) return {};
-  for (const Row& candidate : other->rows_)
-    if (sameKey(other->rowValue(candidate, keyIndex), key))
-      return other->rowValue(candidate, resultIndex).convertedTo(link.def.type);
-  return {};
+  // A grid, a filter or a total asks for every row: index the other side once
+  // per change instead of scanning it for each row.
+  if (link.indexVersion != other->rowsVersion_) {
+    link.index.clear();
+    for (size_t i = 0; i < other->rows_.size(); ++i) {
+      const Value candidate = other->rowValue(other->rows_[i], keyIndex);
+      if (!candidate.isNull()) link.index.emplace(candidate.asText(), i);
+    }
+    link.indexVersion = other->rowsVersion_;
+  }
+  const auto found = link.index.find(key.asText());
+  if (found == link.index.end() || found->second >= other->rows_.size()) return {};
+  return other->rowValue(other->rows_[found->second], resultIndex).convertedTo(link.def.type);
 }
 
 void Dataset::bindLookups() {
   unbindLookups();
   for (const auto& def : lookupDefs_) {
-    LookupLink link{def, requireField(def.keyField), {}};
+    LookupLink link;
+    link.def = def;
+    link.keyIndex = requireField(def.keyField);
     if (def.lookupDataset) {
       // The other side's rows decide our values: pass its changes on.
       const ObserverId id =
@@ -275,6 +287,7 @@ void Dataset::setValue(int fieldIndex, const Value& value) {
   if (def.readOnly) throw DataError("Field '" + def.name + "' cannot be modified");
   Row* row = currentRow();
   row->values[fieldIndex] = def.type == FieldType::Unknown ? value : value.convertedTo(def.type);
+  ++rowsVersion_;
   notify(DataChange::FieldValue);
 }
 
@@ -404,6 +417,7 @@ void Dataset::startNewRow(bool atEnd) {
   checkBrowseMode();
   if (!canModify()) throw DataError("Cannot modify a read-only dataset");
   rows_.push_back({nextRowId_++, std::vector<Value>(static_cast<size_t>(dataFieldCount_))});
+  ++rowsVersion_;
   const int position = atEnd || current_ < 0 ? static_cast<int>(view_.size()) : current_;
   view_.insert(view_.begin() + position, rows_.size() - 1);
   current_ = position;
@@ -442,6 +456,7 @@ void Dataset::post() {
     writeUpdate(editBuffer_->original, values);
   }
   row->values = std::move(values);
+  ++rowsVersion_;
   const uint64_t id = row->id;
   editBuffer_.reset();
   rebuildView(id);
@@ -466,11 +481,13 @@ void Dataset::cancel() {
     else if (position > 0)
       keep = rows_[view_[position - 1]].id;
     if (it != rows_.end()) rows_.erase(it);
+    ++rowsVersion_;
     rebuildView(keep);
     // Without the new row an empty list stands at both ends again.
     if (view_.empty()) bof_ = eof_ = true;
   } else if (it != rows_.end()) {
     it->values = buffer.original;
+    ++rowsVersion_;
   }
   setState(DatasetState::Browse);
   notify(DataChange::Data);
@@ -522,6 +539,7 @@ void Dataset::deleteRowById(uint64_t rowId) {
   }
   rows_.erase(
       std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == rowId; }));
+  ++rowsVersion_;
   rebuildView(keep);
   bof_ = eof_ = view_.empty();
   notify(DataChange::Data);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "data/dataset_event.h"
@@ -177,7 +178,10 @@ class Dataset {
 
   int requireField(std::string_view name) const;
   FieldDef& mutableFieldDef(int index) { return fields_.at(index); }
-  void notify(DataChange change) { observers_.notify(change); }
+  void notify(DataChange change) {
+    ++rowsVersion_;  // any change may touch the rows that look-ups index
+    observers_.notify(change);
+  }
   // Fetches anew and lands on the first row (used by master links).
   void refetch();
 
@@ -191,6 +195,10 @@ class Dataset {
     LookupFieldDef def;
     int keyIndex = -1;
     std::function<void()> unsubscribe;
+    // Rows of the look-up dataset by their key as text (the first row of a
+    // key wins), valid while that dataset's rowsVersion_ stays the same.
+    mutable std::unordered_map<std::string, size_t> index;
+    mutable uint64_t indexVersion = 0;
   };
 
   void loadRows(Fetched fetched);
@@ -224,6 +232,7 @@ class Dataset {
   std::vector<LookupLink> lookups_;
   int dataFieldCount_ = 0;
   uint64_t nextRowId_ = 1;
+  uint64_t rowsVersion_ = 1;  // changes whenever rows or their values may have
   ObserverList<DataChange> observers_;
   // Shared with pending delete continuations, so that a late proceed() after
   // the dataset is gone does nothing.

@@ -203,6 +203,24 @@ TEST_F(MasterDetailTest, PersonIsFoundByExactNameInListOrderAndNamedByLookup) {
   EXPECT_EQ(column(*items, "LookupName"),
             (Codes{"หนึ่ง", "หนึ่ง", "สอง", "สอง", ""}));  // 000003 is of another group
   EXPECT_TRUE(items->valueAt(4, items->fieldIndex("lookupname")).isNull());
+
+  // Changes on the person side show at once: an edited name, a person added
+  // (even before posting) and a person removed.
+  persons->setUpdateSpec({"employees", {"code"}, {"code", "name", "groupdata"}, false, false});
+  ASSERT_TRUE(persons->locate("code", "000002"));
+  persons->edit();
+  persons->setValue("name", "สองใหม่");
+  EXPECT_EQ(items->valueAt(2, items->fieldIndex("LookupName")), Value("สองใหม่"));
+  persons->post();
+  persons->append();
+  persons->setValue("code", "000003");
+  persons->setValue("name", "สาม");
+  EXPECT_EQ(column(*items, "LookupName"), (Codes{"หนึ่ง", "หนึ่ง", "สองใหม่", "สองใหม่", "สาม"}));
+  persons->cancel();
+  EXPECT_EQ(column(*items, "LookupName"), (Codes{"หนึ่ง", "หนึ่ง", "สองใหม่", "สองใหม่", ""}));
+  ASSERT_TRUE(persons->locate("code", "000001"));
+  persons->remove();
+  EXPECT_EQ(column(*items, "LookupName"), (Codes{"", "", "สองใหม่", "สองใหม่", ""}));
 }
 
 }  // namespace
