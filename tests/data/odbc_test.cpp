@@ -95,20 +95,36 @@ TEST_F(OdbcTest, AScriptFailingAfterItsFirstStatementIsReportedAsAFailure) {
 
 TEST(SqlServerConnectionString, NamesDriverServerPortTdsVersionAndCharset) {
   data::odbc::SqlServerSettings s;
-  s.server = R"(db-host\SQLEXPRESS)";
+  s.server = "db-host";
   s.port = 1433;
   s.database = "QuendarDB";
   s.userName = "sa";
   s.password = "p;w}d=1";
   EXPECT_EQ(data::odbc::sqlServerConnectionString(s),
-            R"(DRIVER=FreeTDS;SERVER=db-host\SQLEXPRESS;PORT=1433;DATABASE=QuendarDB;UID=sa;)"
+            R"(DRIVER=FreeTDS;SERVER=db-host;PORT=1433;DATABASE=QuendarDB;UID=sa;)"
             R"(PWD={p;w}}d=1};TDS_Version=7.4;ClientCharset=UTF-8)");
   // Microsoft's driver reads the port after a comma.
   s.driver = "ODBC Driver 18 for SQL Server";
   s.password = "plain";
   EXPECT_EQ(data::odbc::sqlServerConnectionString(s),
-            R"(DRIVER=ODBC Driver 18 for SQL Server;SERVER=db-host\SQLEXPRESS,1433;)"
+            R"(DRIVER=ODBC Driver 18 for SQL Server;SERVER=db-host,1433;)"
             R"(DATABASE=QuendarDB;UID=sa;PWD=plain;TDS_Version=7.4;ClientCharset=UTF-8)");
+}
+
+TEST(SqlServerConnectionString, ANamedInstanceIsReachedByNameNotByThePort) {
+  data::odbc::SqlServerSettings s;
+  s.server = R"(db-host\SQLEXPRESS)";
+  s.port = 1433;  // what the settings give when no port is written
+  s.database = "QuendarDB";
+  s.userName = "sa";
+  s.password = "pw";
+  EXPECT_EQ(data::odbc::sqlServerConnectionString(s),
+            R"(DRIVER=FreeTDS;SERVER=db-host\SQLEXPRESS;DATABASE=QuendarDB;UID=sa;)"
+            R"(PWD=pw;TDS_Version=7.4;ClientCharset=UTF-8)");
+  s.driver = "ODBC Driver 18 for SQL Server";
+  EXPECT_EQ(data::odbc::sqlServerConnectionString(s),
+            R"(DRIVER=ODBC Driver 18 for SQL Server;SERVER=db-host\SQLEXPRESS;DATABASE=QuendarDB;)"
+            R"(UID=sa;PWD=pw;TDS_Version=7.4;ClientCharset=UTF-8)");
 }
 
 TEST(SqlServerConnectionString, QuotesValuesThatWouldEndOrOpenAnAttribute) {

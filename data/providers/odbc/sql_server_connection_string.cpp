@@ -23,12 +23,16 @@ std::string sqlServerConnectionString(const SqlServerSettings& s) {
   std::string driver;
   for (char c : s.driver) driver += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool freeTds = driver.find("freetds") != std::string::npos;
-  // FreeTDS takes the port as its own key and finds a named instance through
-  // the server's browser service; Microsoft's drivers read "host,port".
-  if (s.port > 0 && !freeTds) server += "," + std::to_string(s.port);
+  // A named instance ("host\instance") is found through the server's browser
+  // service: a port would win over the name and reach the default instance,
+  // and the settings always carry one (1433 when none is written).
+  const bool namedInstance = server.find('\\') != std::string::npos;
+  const bool usePort = s.port > 0 && !namedInstance;
+  // FreeTDS takes the port as its own key; Microsoft's drivers read "host,port".
+  if (usePort && !freeTds) server += "," + std::to_string(s.port);
   std::string out = "DRIVER=" + quoteConnectionValue(s.driver) + ";SERVER=";
   out += quoteConnectionValue(server);
-  if (s.port > 0 && freeTds) out += ";PORT=" + std::to_string(s.port);
+  if (usePort && freeTds) out += ";PORT=" + std::to_string(s.port);
   out += ";DATABASE=" + quoteConnectionValue(s.database);
   out += ";UID=" + quoteConnectionValue(s.userName);
   out += ";PWD=" + quoteConnectionValue(s.password);
