@@ -9,6 +9,15 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
+// Windows' profile routines drop one pair of matching quotes around a value;
+// installations may have written values that way.
+std::string unquoted(const std::string& value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
 std::string_view trimmed(std::string_view text) {
   size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return {};
@@ -142,7 +151,7 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
   if (header == std::string::npos) return std::nullopt;
   for (size_t i = header + 1; i < lines_.size() && !sectionName(lines_[i]); ++i) {
     auto entry = keyLine(lines_[i]);
-    if (entry && sameName(entry->key, key)) return entry->value;
+    if (entry && sameName(entry->key, key)) return unquoted(entry->value);
   }
   return std::nullopt;
 }

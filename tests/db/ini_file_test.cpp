@@ -62,11 +62,18 @@ TEST(IniFileRead, MatchesNamesWithoutCaseAndTrimsValues) {
                                     "DB_NAME=second copy is ignored\r\n"
                                     "EMPTY=\r\n"
                                     "BLANKS=   \t\r\n"
-                                    "PASSWORD=a=b;c\r\n");
+                                    "PASSWORD=a=b;c\r\n"
+                                    "QUOTED=\"  spaced \"\r\n"
+                                    "SINGLE='x'\r\n"
+                                    "UNMATCHED=\"x'\r\n");
   EXPECT_EQ(file.value("SECURITY", "DB_NAME"), "QuendarDB");
   EXPECT_EQ(file.value("Security", "Db_Name"), "QuendarDB");
   EXPECT_EQ(file.value("other", "db_name"), "wrong section");
   EXPECT_EQ(file.value("SECURITY", "PASSWORD"), "a=b;c");
+  // One pair of matching quotes is dropped, as the installations' files expect.
+  EXPECT_EQ(file.value("SECURITY", "QUOTED"), "  spaced ");
+  EXPECT_EQ(file.value("SECURITY", "SINGLE"), "x");
+  EXPECT_EQ(file.value("SECURITY", "UNMATCHED"), "\"x'");
   EXPECT_EQ(file.value("SECURITY", "top"), std::nullopt);
   EXPECT_EQ(file.value("MISSING", "DB_NAME"), std::nullopt);
 
