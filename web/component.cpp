@@ -29,6 +29,19 @@ const char* alignName(Align align) {
   return "none";
 }
 
+// Whether a page is the one in front of its page control (the first page
+// when none was chosen).
+bool isActivePage(const Component& page) {
+  const Component* owner = page.parent();
+  if (!owner) return false;
+  const std::string active = owner->propText("active");
+  if (!active.empty()) return active == page.id();
+  for (const auto& sibling : owner->children()) {
+    if (sibling->kind() == "tab") return sibling.get() == &page;
+  }
+  return false;
+}
+
 }  // namespace
 
 Component::Component(std::string name, std::string kind)
@@ -88,6 +101,7 @@ void Component::setFont(const Font& font) {
 bool Component::interactive() const {
   for (const Component* c = this; c; c = c->parent_) {
     if (!c->visible() || !c->enabled()) return false;
+    if (c->kind_ == "tab" && !c->propBool("tabVisible", true) && !isActivePage(*c)) return false;
   }
   return true;
 }

@@ -83,7 +83,8 @@ class Component {
   void setHint(const std::string& hint) { setProp("hint", hint); }
   void setTabOrder(int order) { setProp("tabOrder", order); }
 
-  // True when this component and all its ancestors are visible and enabled:
+  // True when this component and all its ancestors are visible and enabled,
+  // and none lies on a page whose tab is hidden unless that page is in front:
   // the only state in which the browser may raise its events.
   bool interactive() const;
 

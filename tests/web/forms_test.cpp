@@ -152,9 +152,14 @@ TEST_F(FormsTest, HiddenTabComesOnlyThroughTheRevealKey) {
   // A crafted request for the hidden tab changes nothing either.
   client->send(client->find("Right").id(), "activate", {{"tab", client->find("Secret").id()}});
   EXPECT_EQ(client->activePage("Right"), "PageC");
+  // Nor does a crafted click on a control of the hidden page.
+  client->send(client->find("SecretButton").id(), "click", {});
+  EXPECT_EQ(client->find("Status").caption(), "");
   client->pressKey(web::keys::kF2, {true, false, false});
   EXPECT_EQ(client->activePage("Right"), "Secret");
   EXPECT_NE(client->find("Secret").prop("tabVisible"), web::Json(false));
+  client->find("SecretButton").click();
+  EXPECT_EQ(client->find("Status").caption(), "secret");
 }
 
 TEST_F(FormsTest, EventsOfHiddenComponentsAreRefused) {

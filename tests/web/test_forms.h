@@ -184,6 +184,8 @@ class TestMain : public web::Form {
     Month->setDate(data::DateTime::date(2022, 7, 20));
     Frame = PageC->add<web::URLFrame>("Frame");
     Frame->setAlign(web::Align::Client);
+    auto* secretButton = Secret->add<web::Button>("SecretButton", "ลับ");
+    secretButton->OnClick = [this](web::Component*) { Status->setCaption("secret"); };
 
     if (!gridDatabase.empty()) addGrid();
     OnCreate = [this](web::Component*) {
