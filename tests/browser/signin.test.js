@@ -50,6 +50,14 @@ test('the reveal key opens the settings page without the stored password', async
   await page.locator('.q-tabbtn[data-name="UniTabSheet3"][aria-selected="true"]').waitFor();
   assert.equal(await byName(page, 'UniEdit4').locator('input').inputValue(), 'db/QuendarDB.db');
   assert.equal(await byName(page, 'UniEdit6').locator('input').inputValue(), '********');
+
+  // Enter in a settings field does not press the sign-in page's OK button: the
+  // first box is the connection test's, not the sign-in's.
+  await byName(page, 'UniEdit4').locator('input').press('Enter');
+  await byName(page, 'UniButton3').click();
+  const box = page.locator('.q-box');
+  await box.first().waitFor();
+  assert.equal(await box.first().locator('.q-box-text').textContent(), 'เชื่อมต่อข้อมูลสำเร็จ');
 });
 
 test('the keyboard alone signs in: Tab moves from name to password to OK', async () => {

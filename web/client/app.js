@@ -255,7 +255,10 @@ document.addEventListener('keydown', (e) => {
     return;
   }
   if (e.key === 'Enter' && e.target.tagName === 'INPUT' && !e.target.closest('.q-grid')) {
-    const def = front.el.querySelector('.q-button.q-default:not(.q-hidden):not(:disabled)');
+    // Only a default button the user can see: one on a page that is not in
+    // front must not act on Enter typed elsewhere.
+    const def = [...front.el.querySelectorAll('.q-button.q-default:not(:disabled)')]
+      .find((b) => b.getClientRects().length > 0);
     if (def) { e.preventDefault(); def.click(); }
   }
 });
