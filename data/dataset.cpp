@@ -586,30 +586,24 @@ void Dataset::rebuildView(std::optional<uint64_t> keepRowId) {
 void Dataset::setFilter(std::optional<ContainsFilter> filter) {
   if (filter && active()) requireField(filter->fieldName);
   filter_ = std::move(filter);
-  if (filtered_ && active()) {
-    checkBrowseMode();
-    const Row* row = currentRow();
-    const std::optional<uint64_t> keep = row ? std::optional(row->id) : std::nullopt;
-    rebuildView(keep);
-    bof_ = eof_ = view_.empty();
-    notify(DataChange::Data);
-    setCurrent(current_, true);
-  }
+  if (filtered_ && active()) reapplyFilter();
 }
 
 void Dataset::setFiltered(bool on) {
   if (on == filtered_) return;
   if (on && filter_ && active()) requireField(filter_->fieldName);
   filtered_ = on;
-  if (active()) {
-    checkBrowseMode();
-    const Row* row = currentRow();
-    const std::optional<uint64_t> keep = row ? std::optional(row->id) : std::nullopt;
-    rebuildView(keep);
-    bof_ = eof_ = view_.empty();
-    notify(DataChange::Data);
-    setCurrent(current_, true);
-  }
+  if (active()) reapplyFilter();
+}
+
+void Dataset::reapplyFilter() {
+  checkBrowseMode();
+  const Row* row = currentRow();
+  const std::optional<uint64_t> keep = row ? std::optional(row->id) : std::nullopt;
+  rebuildView(keep);
+  bof_ = eof_ = view_.empty();
+  notify(DataChange::Data);
+  setCurrent(current_, true);
 }
 
 void Dataset::setSortOrder(std::vector<SortKey> keys) {

@@ -203,6 +203,9 @@ class Dataset {
 
   void loadRows(Fetched fetched);
   void rebuildView(std::optional<uint64_t> keepRowId);
+  // Rebuilds the visible rows after the filter changed, staying on the same row
+  // where it still shows.
+  void reapplyFilter();
   bool rowVisible(const Row& row) const;
   Value rowValue(const Row& row, int fieldIndex) const;
   Value lookupValue(const LookupLink& link, const Row& row) const;

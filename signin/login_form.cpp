@@ -165,15 +165,21 @@ void TUniLoginForm1::UniLoginFormKeyDown(web::Component*, int& key, web::ShiftSt
   fillSettingsPage();
 }
 
-void TUniLoginForm1::fillSettingsPage() {
+std::optional<db::ConnectionSettingsFile> TUniLoginForm1::openSettingsFileForPage() {
   settingsFilePath_ = connectionSettingsFilePath();
-  const db::ConnectionSettingsFile file(settingsFilePath_);
+  db::ConnectionSettingsFile file(settingsFilePath_);
   if (!file.exists()) {
     logMissingSettingsFile(settingsFilePath_);
-    return;
+    return std::nullopt;
   }
   sessionConnection().disconnect();
-  const db::ConnectionSettingsFields fields = file.readFields();
+  return file;
+}
+
+void TUniLoginForm1::fillSettingsPage() {
+  const auto file = openSettingsFileForPage();
+  if (!file) return;
+  const db::ConnectionSettingsFields fields = file->readFields();
   UniEdit3->setText(fields.server);
   UniEdit4->setText(fields.database);
   UniEdit5->setText(fields.user);
@@ -241,14 +247,9 @@ void TUniLoginForm1::UniButton3Click(web::Component*) {
 
 void TUniLoginForm1::UniButton4Click(web::Component*) {
   if (settingsPageRefused("a save")) return;
-  settingsFilePath_ = connectionSettingsFilePath();
-  const db::ConnectionSettingsFile file(settingsFilePath_);
-  if (!file.exists()) {
-    logMissingSettingsFile(settingsFilePath_);
-    return;
-  }
-  sessionConnection().disconnect();
-  web::MessageDlg(file.readFields().server, web::mtWarning, {web::mbOK});
+  const auto file = openSettingsFileForPage();
+  if (!file) return;
+  web::MessageDlg(file->readFields().server, web::mtWarning, {web::mbOK});
 
   const db::ConnectionSettingsFields fields{UniEdit3->text(), UniEdit4->text(), UniEdit5->text(),
                                             UniEdit6->text(), UniEdit7->text()};

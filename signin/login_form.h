@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "data/query.h"
+#include "db/connection_settings_file.h"
 #include "web/controls.h"
 #include "web/edit.h"
 #include "web/form.h"
@@ -64,6 +66,9 @@ class TUniLoginForm1 : public web::LoginForm {
   void UniButton3Click(web::Component* sender);
   void UniButton4Click(web::Component* sender);
 
+  // Notes the settings file's path for the page; when the file is there,
+  // disconnects the session and returns it, else logs that it is missing.
+  std::optional<db::ConnectionSettingsFile> openSettingsFileForPage();
   // Fills the settings page from the file (disconnecting the session).
   void fillSettingsPage();
   // Refuses settings page events from client addresses not allowed to use it.
