@@ -69,10 +69,10 @@ void TUniMainModule::created() {
       session->server().log().write(std::string("Session database connection failed: ") + e.what());
     }
   }
-  UniGUIMainModuleCreate(this);
+  UniMainModuleCreate(this);
 }
 
-void TUniMainModule::UniGUIMainModuleCreate(web::SessionModule*) {
+void TUniMainModule::UniMainModuleCreate(web::SessionModule*) {
   // All set-up comes from the stored settings.
 }
 

@@ -45,7 +45,7 @@ class TUniMainModule : public web::SessionModule {
   std::string GroupData;
 
  private:
-  void UniGUIMainModuleCreate(web::SessionModule* sender);
+  void UniMainModuleCreate(web::SessionModule* sender);
 };
 
 // The session module of the session in which the calling code runs (null
