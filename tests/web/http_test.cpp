@@ -109,7 +109,9 @@ TEST_F(HttpTest, RequestsWithoutTheRightTokenOrCookieAreRefused) {
   const std::string ok =
       idOf(Json::parse(post(b, Json::array(), true)->body)["ops"][1]["node"], "CancelButton");
   const Json cancel = {{{"c", ok}, {"e", "click"}, {"a", Json::object()}}};
-  EXPECT_EQ(post(b, cancel, false, "0" + b.token.substr(1))->status, 403);
+  // One character changed (a token may itself start with '0').
+  const std::string altered = (b.token[0] == '0' ? "1" : "0") + b.token.substr(1);
+  EXPECT_EQ(post(b, cancel, false, altered)->status, 403);
   EXPECT_EQ(post(b, cancel, false, other.token)->status, 403);
   EXPECT_EQ(post(b, cancel, false, "", other.cookie)->status, 403);
   EXPECT_EQ(post(b, cancel, false, "", "unrelated=1")->status, 403);
