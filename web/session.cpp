@@ -219,6 +219,7 @@ Json Session::renderAll() {
 Json Session::handle(const Json& request) {
   std::lock_guard lock(mutex_);
   touch();
+  everHandled_ = true;
   const long long seq = request.value("seq", -1LL);
   if (seq >= 0 && seq == lastSeq_) return lastResponse_;
 

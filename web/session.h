@@ -83,6 +83,8 @@ class Session {
   // Ends the session from outside (browser closed, time-out, shutdown).
   void end() { ended_ = true; }
   Clock::time_point lastAccess() const { return lastAccess_.load(); }
+  // Whether the browser has sent any request to the session since its page.
+  bool everHandled() const { return everHandled_.load(); }
   void touch() { lastAccess_ = Clock::now(); }
 
  private:
@@ -103,6 +105,7 @@ class Session {
   SessionIdentity identity_;
   std::mutex mutex_;
   std::atomic<Clock::time_point> lastAccess_;
+  std::atomic<bool> everHandled_{false};
   std::atomic<bool> ended_{false};
   std::atomic<bool> terminateOnClose_{true};
   bool started_ = false;

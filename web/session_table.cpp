@@ -1,5 +1,6 @@
 #include "web/session_table.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "web/secure_random.h"
@@ -63,7 +64,11 @@ void SessionTable::removeIdle(Session::Clock::time_point now, std::chrono::milli
   {
     std::lock_guard lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
-      if (now - it->second->lastAccess() > timeout || it->second->ended()) {
+      const std::chrono::milliseconds limit =
+          it->second->everHandled()
+              ? timeout
+              : std::min<std::chrono::milliseconds>(timeout, kFirstRequestTimeout);
+      if (now - it->second->lastAccess() > limit || it->second->ended()) {
         freed.push_back(std::move(it->second));
         it = sessions_.erase(it);
       } else {

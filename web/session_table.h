@@ -23,8 +23,12 @@ class SessionTable {
   std::shared_ptr<Session> find(const std::string& key) const;
   // Ends and frees a session (its forms, module and cache folder).
   void remove(const std::string& key);
-  // Ends sessions without a request for longer than the time-out.
+  // Ends sessions without a request for longer than the time-out. A page
+  // whose browser never sent its first request (a real page sends it at once)
+  // is ended after kFirstRequestTimeout, so that fetching pages alone cannot
+  // hold the session table full for a whole time-out.
   void removeIdle(Session::Clock::time_point now, std::chrono::milliseconds timeout);
+  static constexpr std::chrono::seconds kFirstRequestTimeout{60};
   // Ends every session (server shutdown).
   void clear();
   std::size_t size() const;

@@ -306,6 +306,18 @@ TEST_F(FormsTest, IdleSessionsAreRemovedAfterTheTimeOut) {
   EXPECT_EQ(testforms::liveModules, before);
 }
 
+TEST_F(FormsTest, APageThatNeverSentItsFirstRequestEndsLongBeforeTheTimeOut) {
+  auto& sessions = app.app().sessions();
+  TestClient client(app);        // a real page: its first request came at once
+  sessions.create("192.0.2.7");  // a fetched page whose browser never spoke
+  ASSERT_EQ(sessions.size(), 2u);
+  const auto later = web::Session::Clock::now() + web::SessionTable::kFirstRequestTimeout +
+                     std::chrono::seconds(1);
+  sessions.removeIdle(later, std::chrono::minutes(10));
+  EXPECT_EQ(sessions.size(), 1u);
+  EXPECT_TRUE(sessions.find(client.session().key())) << "the page in use stays";
+}
+
 TEST_F(FormsTest, ClientAddressIsTheSessionsOrLoopbackOutside) {
   EXPECT_EQ(web::clientAddress(), "127.0.0.1");
   TestClient client(app, "10.1.2.3");
