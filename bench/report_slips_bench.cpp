@@ -28,6 +28,12 @@ std::filesystem::path sourceDir() {
   return at;
 }
 
+// The slip's heading month: December 2022, Buddhist year 2565.
+void answerMonth(const std::string& name, data::Value& value) {
+  if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
+  if (name == "YearSalary") value = data::Value(2565);
+}
+
 data::Value money(int64_t satang) {
   return data::Value(data::Currency::fromUnits(satang * 100));
 }
@@ -58,10 +64,7 @@ struct Register {
     report.setDataSet("frxDBDataset1", &persons);
     report.setDataSet("frxDBDataset2", &income);
     report.setDataSet("frxDBDataset3", &deductions);
-    report.setValueCallback([](const std::string& name, data::Value& value) {
-      if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
-      if (name == "YearSalary") value = data::Value(2565);
-    });
+    report.setValueCallback(answerMonth);
   }
 };
 
@@ -75,9 +78,11 @@ std::filesystem::path outputFile() {
   return std::filesystem::temp_directory_path() / "quendar-report-bench.pdf";
 }
 
-// Template load, preparation and PDF export, as one print does them.
-void BM_PrintSlips(benchmark::State& state) {
-  Register data;
+// Template load, preparation and PDF export, as one print does them, over
+// the register and lists of the given kind.
+template <class Data>
+void printSlips(benchmark::State& state) {
+  Data data;
   const auto templateFile = sourceDir() / "files/report/salary.fr3";
   const auto pdf = settings();
   for (auto _ : state) {
@@ -92,6 +97,10 @@ void BM_PrintSlips(benchmark::State& state) {
   }
   state.counters["slips/s"] =
       benchmark::Counter(double(kPersons) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_PrintSlips(benchmark::State& state) {
+  printSlips<Register>(state);
 }
 BENCHMARK(BM_PrintSlips)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -186,29 +195,12 @@ struct SqliteRegister {
     report.setDataSet("frxDBDataset1", readers[0].get());
     report.setDataSet("frxDBDataset2", readers[1].get());
     report.setDataSet("frxDBDataset3", readers[2].get());
-    report.setValueCallback([](const std::string& name, data::Value& value) {
-      if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
-      if (name == "YearSalary") value = data::Value(2565);
-    });
+    report.setValueCallback(answerMonth);
   }
 };
 
 void BM_PrintSlipsSqlite(benchmark::State& state) {
-  SqliteRegister data;
-  const auto templateFile = sourceDir() / "files/report/salary.fr3";
-  const auto pdf = settings();
-  for (auto _ : state) {
-    report::Report report;
-    report.loadFromFile(templateFile);
-    data.bind(report);
-    std::vector<std::string> errors;
-    if (!report.prepare() || !report::exportPdf(report.prepared(), outputFile(), pdf, errors)) {
-      state.SkipWithError("print failed");
-      break;
-    }
-  }
-  state.counters["slips/s"] =
-      benchmark::Counter(double(kPersons) * state.iterations(), benchmark::Counter::kIsRate);
+  printSlips<SqliteRegister>(state);
 }
 BENCHMARK(BM_PrintSlipsSqlite)->Unit(benchmark::kMillisecond)->MinTime(3);
 
