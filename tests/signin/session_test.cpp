@@ -9,7 +9,19 @@ namespace {
 
 using web::testing::TestClient;
 
-class SessionStart : public SignInFixture {};
+class SessionStart : public SignInFixture {
+ protected:
+  // A session whose stored database could not serve it: the login form shows,
+  // no box, the connection closed, the person list not open, one log line.
+  void expectLoginFormOnAClosedConnection(TestClient& client, TUniMainModule& m) const {
+    EXPECT_FALSE(client.ended());
+    EXPECT_EQ(client.formName(), "UniLoginForm1");
+    EXPECT_TRUE(client.boxes().empty());
+    EXPECT_FALSE(m.UniConnection1.connected());
+    EXPECT_FALSE(m.UniQuery14.active());
+    EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
+  }
+};
 
 TEST_F(SessionStart, OpensTheStoredConnectionAndAnEmptyEmployeeList) {
   TestClient client(app());
@@ -35,12 +47,7 @@ TEST_F(SessionStart, AStoredConnectionThatFailsStillShowsTheLoginForm) {
       R"({"connection": {"provider": "SQLite", "database": "missing/folder/none.db"}})");
   TestClient client(app());
   TUniMainModule& m = module(client);
-  EXPECT_FALSE(client.ended());
-  EXPECT_EQ(client.formName(), "UniLoginForm1");
-  EXPECT_TRUE(client.boxes().empty());
-  EXPECT_FALSE(m.UniConnection1.connected());
-  EXPECT_FALSE(m.UniQuery14.active());
-  EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
+  expectLoginFormOnAClosedConnection(client, m);
 
   // The first attempt applies the settings file anyway.
   signIn(client, "payroll1", "1234");
@@ -56,12 +63,7 @@ TEST_F(SessionStart, AStoredDatabaseThatOpensButCannotBeReadStillShowsTheLoginFo
   writeServerSettings(R"({"connection": {"provider": "SQLite", "database": "db/empty.db"}})");
   TestClient client(app());
   TUniMainModule& m = module(client);
-  EXPECT_FALSE(client.ended());
-  EXPECT_EQ(client.formName(), "UniLoginForm1");
-  EXPECT_TRUE(client.boxes().empty());
-  EXPECT_FALSE(m.UniConnection1.connected());
-  EXPECT_FALSE(m.UniQuery14.active());
-  EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
+  expectLoginFormOnAClosedConnection(client, m);
 
   signIn(client, "payroll1", "1234");
   EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().front();
