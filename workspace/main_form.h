@@ -3,7 +3,9 @@
 #include "data/data_source.h"
 #include "data/query.h"
 #include "web/controls.h"
+#include "web/date_picker.h"
 #include "web/form.h"
+#include "web/page_control.h"
 
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
@@ -13,11 +15,19 @@ class TMainForm : public web::Form {
   TMainForm();
 
   // ---- shell: regions, page controls, month bar (main_form.cpp) ----
+  // The month picker: the one source of the month key of the monthly lists.
+  web::DateTimePicker* UniDateTimePicker1;
+  // The picker's date as the month key "yyyymm", formatted afresh each call.
+  std::string monthKey() const;
   web::Panel* UniPanel2;
   web::Label* UniLabel7;
   // ---- end of shell ----
 
   // ---- employee register and person page (register_page.cpp) ----
+  // The register: persons of the signed-in user's data group.
+  data::Query* UniQuery1;
+  // Presents the register; the monthly entry lists take it as their master.
+  data::DataSource* UniDataSource1;
   // ---- end of employee register ----
 
   // ---- per-employee monthly entries (entries_page.cpp) ----
