@@ -1,5 +1,11 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/connection.h"
 #include "data/data_source.h"
 #include "data/query.h"
 #include "web/controls.h"
@@ -38,6 +44,18 @@ class TMainForm : public web::Form {
 
  private:
   // ---- shell handlers ----
+  // Creates a data object (query, data source) that lives as long as the
+  // form and is freed before the form's components, in reverse order.
+  template <class T, class... Args>
+  T* own(Args&&... args) {
+    auto object = std::make_shared<T>(std::forward<Args>(args)...);
+    owned_.push_back(object);
+    return object.get();
+  }
+  // The session's connection, on which every list of the form runs.
+  data::Connection& connection() const { return *connection_; }
+  data::Connection* connection_ = nullptr;
+  std::vector<std::shared_ptr<void>> owned_;
   void UniFormCreate(web::Component* sender);
   // ---- end of shell handlers ----
 
