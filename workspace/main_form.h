@@ -117,6 +117,36 @@ class TMainForm : public web::Form {
   // ---- end of employee register ----
 
   // ---- per-employee monthly entries (entries_page.cpp) ----
+  // Builds the page "บันทึกรายคน" inside its tab: the selected person's
+  // income lines on the left and deduction lines on the right, for the month
+  // the lists were last opened with. The register must exist already: both
+  // lists follow its current person.
+  void buildEntriesPage(web::TabSheet* page);
+  // Income and deduction lines of the register's current person; the shell
+  // reopens them with :montid. The pay slip reads them as they stand.
+  data::Query* UniQuery3 = nullptr;
+  data::DataSource* UniDataSource3 = nullptr;
+  data::Query* UniQuery4 = nullptr;
+  data::DataSource* UniDataSource4 = nullptr;
+  // Income and deduction items: the look-up of each list's item name and the
+  // entries of its item editor. Opened once by the shell.
+  data::Query* UniQuery7 = nullptr;
+  data::DataSource* UniDataSource7 = nullptr;
+  data::Query* UniQuery8 = nullptr;
+  data::DataSource* UniDataSource8 = nullptr;
+  web::Panel* EntriesHeader = nullptr;
+  web::Label* EntriesHeaderLabel = nullptr;
+  web::Panel* EntriesIncomePanel = nullptr;
+  web::Panel* EntriesIncomeBar = nullptr;
+  web::DBNavigator* UniDBNavigator2 = nullptr;
+  web::DBGrid* UniDBGrid3 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox3 = nullptr;
+  web::Splitter* UniSplitter2 = nullptr;
+  web::Panel* EntriesDeductionPanel = nullptr;
+  web::Panel* EntriesDeductionBar = nullptr;
+  web::DBNavigator* UniDBNavigator4 = nullptr;
+  web::DBGrid* UniDBGrid4 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox4 = nullptr;
   // ---- end of per-employee entries ----
 
   // ---- pay slip print (print.cpp) ----
@@ -169,6 +199,16 @@ class TMainForm : public web::Form {
   // ---- end of register handlers ----
 
   // ---- entries handlers ----
+  void UniQuery3NewRecord(data::Dataset& dataSet);
+  void UniQuery4NewRecord(data::Dataset& dataSet);
+  void UniQuery3BeforePost(data::Dataset& dataSet);
+  void UniQuery4BeforePost(data::Dataset& dataSet);
+  void UniDBGrid3ColumnSummary(web::GridColumn& column, const data::Value& value);
+  void UniDBGrid3ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                     std::string& result);
+  void UniDBGrid4ColumnSummary(web::GridColumn& column, const data::Value& value);
+  void UniDBGrid4ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                     std::string& result);
   // ---- end of entries handlers ----
 
   // ---- print handlers ----
