@@ -252,6 +252,12 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
     data::Value v = key.is_string() && !key.get<std::string>().empty()
                         ? data::Value(key.get<std::string>())
                         : data::Value();
+    const Json typed = value.is_object() ? value.value("text", Json()) : Json();
+    if (v.isNull() && column.lookup && column.lookupTypedText && typed.is_string() &&
+        !typed.get<std::string>().empty()) {
+      applyTypedLookup(ds, column, typed.get<std::string>());
+      return;
+    }
     if (ds.value(keyField) != v) dataSource()->setFieldValue(keyField, v);
     return;
   }
@@ -261,22 +267,29 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   if (index < 0) return;
   if (displayText(ds.value(index)) == text) return;
   if (column.lookup) {
-    // The typed text names a row of the look-up list by its result field.
-    const data::LookupFieldDef& l = *column.lookup;
-    data::Dataset* list = l.lookupDataset;
-    if (!list || !list->active()) return;
-    const int resultIndex = list->fieldIndex(l.lookupResultField);
-    const int keyIndex = list->fieldIndex(l.lookupKeyField);
-    for (int r = 0; r < list->recordCount(); ++r) {
-      const data::Value found = list->valueAt(r, resultIndex);
-      if (!found.isNull() && found.asText() == text) {
-        dataSource()->setFieldValue(l.keyField, list->valueAt(r, keyIndex));
-        return;
-      }
-    }
+    applyTypedLookup(ds, column, text);
     return;
   }
   dataSource()->setFieldValue(column.fieldName, text.empty() ? data::Value() : data::Value(text));
+}
+
+void DBGrid::applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::string& text) {
+  // The typed text names a row of the look-up list by its result field: the
+  // whole text, exactly, the first row in the list's order winning.
+  const data::LookupFieldDef& l = *column.lookup;
+  data::Dataset* list = l.lookupDataset;
+  if (!list || !list->active()) return;
+  const int index = ds.fieldIndex(column.fieldName);
+  if (index >= 0 && displayText(ds.value(index)) == text) return;
+  const int resultIndex = list->fieldIndex(l.lookupResultField);
+  const int keyIndex = list->fieldIndex(l.lookupKeyField);
+  for (int r = 0; r < list->recordCount(); ++r) {
+    const data::Value found = list->valueAt(r, resultIndex);
+    if (!found.isNull() && found.asText() == text) {
+      dataSource()->setFieldValue(l.keyField, list->valueAt(r, keyIndex));
+      return;
+    }
+  }
 }
 
 void DBGrid::applyRowEditor(const Json& values) {

@@ -47,6 +47,8 @@ TMainForm::TMainForm(TUniMainModule& module)
   buildRegisterPage();
   buildPersonPage();
   buildEntriesPage(UniTabSheet6);
+  buildCataloguePage(UniTabSheet5);
+  buildPerItemPage(UniTabSheet7);
   buildPrint();
   OnCreate = [this](web::Component* sender) { UniFormCreate(sender); };
 }

@@ -161,6 +161,43 @@ class TMainForm : public web::Form {
   static constexpr const char* kPrintFailedMessage = "พิมพ์สลิปเงินเดือนไม่สำเร็จ";
   // ---- end of pay slip print ----
 
+  // ---- item catalogue (catalogue_page.cpp) ----
+  // Builds the page "ข้อมูลรายการ": the navigator's tool bar over the grid of
+  // every item. The list and its source belong to the shell, which opens them.
+  void buildCataloguePage(web::TabSheet* page);
+  web::Panel* UniPanel7 = nullptr;
+  web::DBNavigator* UniDBNavigator1 = nullptr;
+  web::DBGrid* UniDBGrid2 = nullptr;
+  web::Edit* UniEdit7 = nullptr;
+  web::Edit* UniEdit8 = nullptr;
+  web::Edit* UniEdit9 = nullptr;
+  web::Edit* UniEdit10 = nullptr;
+  // Shown when an item code is not one to three decimal digits: the income
+  // and deduction statements read the code as a number.
+  static constexpr const char* kBadItemCodeMessage = "รหัสรายการต้องเป็นตัวเลข 1 ถึง 3 หลัก";
+  // ---- end of item catalogue ----
+
+  // ---- per-item monthly entries (per_item_page.cpp) ----
+  // Builds the page "บันทึกตามรายการ" below the header band the shell gives
+  // it: the lines of the catalogue's current item for the persons of the
+  // group. The catalogue must exist already: the list follows its current item.
+  void buildPerItemPage(web::TabSheet* page);
+  web::Panel* PerItemBar = nullptr;
+  web::DBNavigator* UniDBNavigator3 = nullptr;
+  web::DBGrid* UniDBGrid5 = nullptr;
+  web::Splitter* UniSplitter3 = nullptr;
+  // The person column's pick list: the group's persons, code and name.
+  web::DBLookupComboBox* PerItemPersonEditor = nullptr;
+  data::DataSource* PerItemPersonsSource = nullptr;
+  web::Edit* UniEdit14 = nullptr;
+  web::Edit* UniEdit15 = nullptr;
+  web::Edit* UniEdit16 = nullptr;
+  web::Edit* UniEdit17 = nullptr;
+  // Shown when a line is started while the catalogue has no saved current
+  // item: the line would be stored without an item.
+  static constexpr const char* kNoCatalogueItemMessage = "กรุณาเลือกรายการในหน้าข้อมูลรายการก่อนบันทึก";
+  // ---- end of per-item monthly entries ----
+
  private:
   // ---- shell handlers ----
   // Creates a data object (query, data source) that lives as long as the
@@ -215,4 +252,22 @@ class TMainForm : public web::Form {
   void buildPrint();
   void UniBitBtn7Click(web::Component* sender);
   // ---- end of print handlers ----
+
+  // ---- item catalogue handlers ----
+  void UniDBGrid2ColumnFilter(web::DBGrid* sender, web::GridColumn& column,
+                              const data::Value& value);
+  void UniQuery2BeforePost(data::Dataset& dataSet);
+  void UniQuery2BeforeDelete(data::Dataset& dataSet, data::ProceedDelete proceed);
+  // ---- end of item catalogue handlers ----
+
+  // ---- per-item entries handlers ----
+  void UniDBGrid5ColumnFilter(web::DBGrid* sender, web::GridColumn& column,
+                              const data::Value& value);
+  void UniDBGrid5ColumnSummary(web::GridColumn& column, const data::Value& value);
+  void UniDBGrid5ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                     std::string& result);
+  void UniQuery9NewRecord(data::Dataset& dataSet);
+  void UniQuery9BeforePost(data::Dataset& dataSet);
+  void UniQuery9AfterPost(data::Dataset& dataSet);
+  // ---- end of per-item entries handlers ----
 };

@@ -318,6 +318,33 @@ TEST_F(DataFormsTest, TypedNameOfALookupColumnStoresTheKey) {
   EXPECT_EQ(form().Lines->value("lcode").asText(), "201") << "names match exactly";
 }
 
+TEST_F(DataFormsTest, EditorTextThatIsNoEntryIsLookedUpOnlyWhenTheColumnAsks) {
+  const auto post = [&](const Json& item) {
+    client->find("Grid").raise("edit");
+    client->find("Grid").raise("post", {{"values", {{"lookupLcode", item}}}});
+    return form().Lines->value("lcode").isNull() ? std::string("NULL")
+                                                 : form().Lines->value("lcode").asText();
+  };
+  struct Step {
+    const char* what;
+    Json item;
+    const char* stored;
+  };
+  // By default, text that is none of the editor's entries leaves no key.
+  EXPECT_EQ(post({{"key", ""}, {"text", "Tax"}}), "NULL");
+  form().Grid->columns()[0].lookupTypedText = true;
+  const Step steps[] = {
+      {"a chosen entry's key wins over the text", {{"key", "102"}, {"text", "Tax"}}, "102"},
+      {"a name typed whole is looked up", {{"key", ""}, {"text", "Tax"}}, "201"},
+      {"a name of nobody keeps the key", {{"key", ""}, {"text", "Nobody"}}, "201"},
+      {"letter case counts", {{"key", ""}, {"text", "salary"}}, "201"},
+      {"an emptied editor empties the key", {{"key", ""}, {"text", ""}}, "NULL"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(post(step.item), step.stored) << step.what;
+  }
+}
+
 TEST_F(DataFormsTest, NavigatorDeleteAsksFirstAndDeletesOnlyOnYes) {
   pressNav("delete");
   ASSERT_EQ(client->boxes().size(), 1u);
