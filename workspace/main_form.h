@@ -8,28 +8,64 @@
 #include "data/connection.h"
 #include "data/data_source.h"
 #include "data/query.h"
+#include "report/pdf_export.h"
+#include "report/report.h"
 #include "web/controls.h"
 #include "web/dataset_actions.h"
 #include "web/date_picker.h"
+#include "web/db_edit.h"
 #include "web/db_grid.h"
 #include "web/db_lookup.h"
+#include "web/edit.h"
 #include "web/form.h"
 #include "web/page_control.h"
+
+class StoredPasswordBox;
+class TUniMainModule;
 
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
 // built by its own file; the handlers live beside the page they serve.
 class TMainForm : public web::Form {
  public:
+  // Builds the form on the session module's connection.
+  explicit TMainForm(TUniMainModule& module);
+  // Builds the form for the session in which the calling code runs.
   TMainForm();
+  ~TMainForm() override;
 
   // ---- shell: regions, page controls, month bar (main_form.cpp) ----
   // The month picker: the one source of the month key of the monthly lists.
   web::DateTimePicker* UniDateTimePicker1;
   // The picker's date as the month key "yyyymm", formatted afresh each call.
   std::string monthKey() const;
+  web::Panel* UniPanel5;
   web::Panel* UniPanel2;
   web::Label* UniLabel7;
+  web::Panel* UniPanel3;
+  web::Panel* unipanel4;
+  web::Label* UniLabel2;
+  web::Button* UniButton4;
+  web::PageControl* UniPageControl2;
+  web::TabSheet* UniTabSheet4;
+  web::TabSheet* UniTabSheet5;
+  web::Splitter* UniSplitter1;
+  web::PageControl* UniPageControl1;
+  web::TabSheet* UniTabSheet1;
+  web::TabSheet* UniTabSheet2;
+  web::PageControl* UniPageControl3;
+  web::TabSheet* UniTabSheet6;
+  web::TabSheet* UniTabSheet7;
+  web::TabSheet* UniTabSheet3;
+  web::PageControl* UniPageControl4;
+  web::TabSheet* UniTabSheet8;
+  web::TabSheet* UniTabSheet9;
+  // The item catalogue and the per-item list; their pages come later, the
+  // creation sequence and the month search open them already.
+  data::Query* UniQuery2;
+  data::DataSource* UniDataSource2;
+  data::Query* UniQuery9;
+  data::DataSource* UniDataSource9;
   // ---- end of shell ----
 
   // ---- employee register and person page (register_page.cpp) ----
@@ -37,6 +73,47 @@ class TMainForm : public web::Form {
   data::Query* UniQuery1;
   // Presents the register; the monthly entry lists take it as their master.
   data::DataSource* UniDataSource1;
+  // The position and status lists of the person page.
+  data::Query* UniQuery5;
+  data::DataSource* UniDataSource5;
+  data::Query* UniQuery6;
+  data::DataSource* UniDataSource6;
+  web::Panel* UniPanel8;
+  web::BitBtn* UniBitBtn1;
+  web::BitBtn* UniBitBtn2;
+  web::BitBtn* UniBitBtn3;
+  web::BitBtn* UniBitBtn4;
+  web::BitBtn* UniBitBtn5;
+  web::BitBtn* UniBitBtn6;
+  web::BitBtn* UniBitBtn7;
+  web::ActionList* UniActionList1;
+  web::DatasetAction* DatasetDelete1;
+  web::DatasetAction* DatasetRefresh1;
+  web::DatasetAction* DatasetCancel1;
+  web::DatasetAction* DatasetInsert1;
+  web::DatasetAction* DatasetEdit1;
+  web::DatasetAction* DatasetPost1;
+  web::DBGrid* UniDBGrid1;
+  web::Edit* UniEdit1;
+  web::Edit* UniEdit2;
+  web::Edit* UniEdit3;
+  web::Edit* UniEdit4;
+  web::Edit* UniEdit5;
+  web::Edit* UniEdit6;
+  web::DBEdit* UniDBEdit1;
+  web::DBEdit* UniDBEdit2;
+  web::DBEdit* UniDBEdit3;
+  web::DBLookupComboBox* UniDBLookupComboBox1;
+  web::DBEdit* UniDBEdit4;
+  web::DBLookupComboBox* UniDBLookupComboBox2;
+  web::DBEdit* UniDBEdit5;
+  web::DBLookupComboBox* UniDBLookupComboBox5;
+  // The taxpayer number has no column: shown empty and read-only.
+  web::Edit* UniDBEdit6;
+  web::DBLookupComboBox* UniDBLookupComboBox6;
+  web::DBLookupComboBox* UniDBLookupComboBox7;
+  // The person's password: never sent to the browser (see StoredPasswordBox).
+  StoredPasswordBox* UniDBEdit7;
   // ---- end of employee register ----
 
   // ---- per-employee monthly entries (entries_page.cpp) ----
@@ -73,6 +150,15 @@ class TMainForm : public web::Form {
   // ---- end of per-employee entries ----
 
   // ---- pay slip print (print.cpp) ----
+  // Shows the latest pay slip document.
+  web::URLFrame* UniURLFrame1;
+  // The report: the template of the last print and its prepared pages.
+  report::Report frxReport1;
+  // The PDF settings of every print.
+  report::PdfSettings frxPDFExport1;
+  // Shown to the user when a print could not make its document; what
+  // failed follows on the next line.
+  static constexpr const char* kPrintFailedMessage = "พิมพ์สลิปเงินเดือนไม่สำเร็จ";
   // ---- end of pay slip print ----
 
  private:
@@ -89,10 +175,27 @@ class TMainForm : public web::Form {
   data::Connection& connection() const { return *connection_; }
   data::Connection* connection_ = nullptr;
   std::vector<std::shared_ptr<void>> owned_;
+
+  void buildShell();
+  void buildCatalogueLists();
   void UniFormCreate(web::Component* sender);
+  void UniButton4Click(web::Component* sender);
+  void UniTabSheet1BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet3BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet4BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet5BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet6BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet7BeforeActivate(web::Component* sender, bool& allow);
   // ---- end of shell handlers ----
 
   // ---- register handlers ----
+  void buildRegisterLists();
+  void buildRegisterPage();
+  void buildPersonPage();
+  void UniDBGrid1ColumnFilter(web::DBGrid* sender, web::GridColumn& column,
+                              const data::Value& value);
+  void UniDBGrid1ClearFilters(web::Component* sender);
+  void UniQuery1BeforeDelete(data::Dataset& dataset, data::ProceedDelete proceed);
   // ---- end of register handlers ----
 
   // ---- entries handlers ----
@@ -109,5 +212,7 @@ class TMainForm : public web::Form {
   // ---- end of entries handlers ----
 
   // ---- print handlers ----
+  void buildPrint();
+  void UniBitBtn7Click(web::Component* sender);
   // ---- end of print handlers ----
 };

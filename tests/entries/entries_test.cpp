@@ -301,4 +301,14 @@ TEST_F(EntriesTest, NewLineWithoutACurrentPersonIsRefusedAndKeptInTheRowEditor) 
   EXPECT_TRUE(storedLines("code is null").empty());
 }
 
+TEST_F(EntriesTest, SessionEndsCleanlyWhileARefusedLineWaitsInTheRowEditor) {
+  auto client = openWorkspace();
+  addLine(*client, kIncome, "101", "");
+  ASSERT_EQ(state(*client, kIncome), "insert");
+  // Freeing the form must neither post the waiting line nor stop the process.
+  client.reset();
+  EXPECT_EQ(storedLines("code = '650001' and montid = '202207' and money is null"),
+            std::vector<std::string>{});
+}
+
 }  // namespace
