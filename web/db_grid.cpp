@@ -94,7 +94,7 @@ Json DBGrid::currentValues() {
   for (auto& c : columns_) {
     const int index = ds->fieldIndex(c.fieldName);
     const std::string shown = index >= 0 ? displayText(ds->value(index)) : "";
-    values[c.fieldName] = shown;
+    values[c.fieldName] = index >= 0 ? editText(ds->value(index)) : "";
     if (c.editor) {
       // A look-up editor shows its entry and keeps the key it stands for.
       const std::string keyField = c.lookup ? c.lookup->keyField : c.editor->dataField();
@@ -259,7 +259,7 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   const std::string text = value.get<std::string>();
   const int index = ds.fieldIndex(column.fieldName);
   if (index < 0) return;
-  if (displayText(ds.value(index)) == text) return;
+  if (editText(ds.value(index)) == text) return;
   if (column.lookup) {
     // The typed text names a row of the look-up list by its result field.
     const data::LookupFieldDef& l = *column.lookup;
