@@ -94,7 +94,7 @@ Json DBGrid::currentValues() {
   for (auto& c : columns_) {
     const int index = ds->fieldIndex(c.fieldName);
     const std::string shown = index >= 0 ? displayText(ds->value(index)) : "";
-    values[c.fieldName] = shown;
+    values[c.fieldName] = index >= 0 ? editText(ds->value(index)) : "";
     if (c.editor) {
       // A look-up editor shows its entry and keeps the key it stands for.
       const std::string keyField = c.lookup ? c.lookup->keyField : c.editor->dataField();
@@ -265,7 +265,7 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   const std::string text = value.get<std::string>();
   const int index = ds.fieldIndex(column.fieldName);
   if (index < 0) return;
-  if (displayText(ds.value(index)) == text) return;
+  if (editText(ds.value(index)) == text) return;
   if (column.lookup) {
     applyTypedLookup(ds, column, text);
     return;
@@ -280,7 +280,7 @@ void DBGrid::applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::
   data::Dataset* list = l.lookupDataset;
   if (!list || !list->active()) return;
   const int index = ds.fieldIndex(column.fieldName);
-  if (index >= 0 && displayText(ds.value(index)) == text) return;
+  if (index >= 0 && editText(ds.value(index)) == text) return;
   const int resultIndex = list->fieldIndex(l.lookupResultField);
   const int keyIndex = list->fieldIndex(l.lookupKeyField);
   for (int r = 0; r < list->recordCount(); ++r) {

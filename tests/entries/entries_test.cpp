@@ -254,6 +254,23 @@ TEST_F(EntriesTest, TotalsRowsFollowOpenPostDeleteAndPersonChange) {
   EXPECT_EQ(total(*client, kDeductions), kFirstPersonDeductions);
 }
 
+TEST_F(EntriesTest, AmountOfAStoredLineEditedInTheRowEditorChangesTheTotal) {
+  auto client = openWorkspace();
+  client->find(kIncome.grid).raise("edit");
+  ASSERT_EQ(state(*client, kIncome), "edit");
+  const Json edit = grid(*client, kIncome)["editValues"];
+  EXPECT_EQ(edit["money"], "28550.00");
+  EXPECT_EQ(edit["lookupLcode"]["key"], "101");
+  client->find(kIncome.grid)
+      .raise("post",
+             {{"values",
+               {{"montid", "202207"}, {"lookupLcode", {{"key", "101"}}}, {"money", "29550.00"}}}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(total(*client, kIncome), "฿ 39,050.00 ");
+  EXPECT_EQ(storedLines("code = '650001' and montid = '202207' and lcode = '101'"),
+            std::vector<std::string>{"202207|650001|101|29550.0000"});
+}
+
 TEST_F(EntriesTest, TotalsOfHalfAndNegativeAmountsAndNoTotalsForAnEmptyList) {
   auto client = openWorkspace();
   search(*client, 2023, 1);
@@ -282,6 +299,16 @@ TEST_F(EntriesTest, NewLineWithoutACurrentPersonIsRefusedAndKeptInTheRowEditor) 
     client->find(side.grid).raise("cancel");
   }
   EXPECT_TRUE(storedLines("code is null").empty());
+}
+
+TEST_F(EntriesTest, SessionEndsCleanlyWhileARefusedLineWaitsInTheRowEditor) {
+  auto client = openWorkspace();
+  addLine(*client, kIncome, "101", "");
+  ASSERT_EQ(state(*client, kIncome), "insert");
+  // Freeing the form must neither post the waiting line nor stop the process.
+  client.reset();
+  EXPECT_EQ(storedLines("code = '650001' and montid = '202207' and money is null"),
+            std::vector<std::string>{});
 }
 
 }  // namespace

@@ -289,6 +289,21 @@ TEST_F(DataFormsTest, RefusedPostKeepsTheRowInTheEditorWithItsValues) {
   EXPECT_EQ(column(1).size(), 3u);
 }
 
+TEST_F(DataFormsTest, RowEditorOffersAmountsAsTextThatReadsBack) {
+  // The cell shows thousands separators; the editor's text must post as is.
+  client->find("Grid").raise("edit");
+  ASSERT_EQ(grid()["state"], "edit");
+  EXPECT_EQ(grid()["editValues"]["money"], "1000.25");
+  client->find("Grid").raise("post", {{"values", {{"note", "alpha"}, {"money", "1000.25"}}}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(grid()["state"], "browse");
+
+  client->find("Grid").raise("edit");
+  client->find("Grid").raise("post", {{"values", {{"note", "alpha"}, {"money", "1500.5"}}}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(column(2)[0], "1,500.50");
+}
+
 TEST_F(DataFormsTest, LeavingAnUntouchedNewRowDropsIt) {
   client->find("Grid").raise("select", {{"row", 2}});
   pressNav("insert");
