@@ -4,7 +4,7 @@
 #include "db/connection_settings_file.h"
 #include "session/main_module.h"
 #include "session/server_access.h"
-#include "web/session.h"
+#include "web/internal/session.h"
 
 std::filesystem::path connectionSettingsFilePath() {
   web::Session* session = web::Session::current();

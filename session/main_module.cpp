@@ -3,7 +3,7 @@
 #include "data/errors.h"
 #include "db/apply_connection_settings.h"
 #include "session/server_access.h"
-#include "web/session.h"
+#include "web/internal/session.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "web/session.h"
+#include "web/internal/session.h"
 
 const TUniServerModule* sessionServerModule() {
   web::Session* session = web::Session::current();

@@ -8,7 +8,7 @@
 #include "session/connection_settings.h"
 #include "session/main_module.h"
 #include "session/server_access.h"
-#include "web/session.h"
+#include "web/internal/session.h"
 
 namespace {
 

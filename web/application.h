@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "web/http/http_server.h"
+#include "web/internal/session_table.h"
 #include "web/registry.h"
-#include "web/session_table.h"
 
 namespace web {
 

@@ -4,7 +4,7 @@
 
 #include "data/errors.h"
 #include "web/db_lookup.h"
-#include "web/session.h"
+#include "web/internal/session.h"
 
 namespace web {
 

@@ -6,7 +6,7 @@
 #include "host/program_file.h"
 #include "host/server_module.h"
 #include "host/server_settings_file.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace {
 

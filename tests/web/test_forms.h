@@ -18,9 +18,9 @@
 #include "web/db_lookup.h"
 #include "web/edit.h"
 #include "web/form.h"
+#include "web/internal/session.h"
 #include "web/page_control.h"
 #include "web/registry.h"
-#include "web/session.h"
 
 namespace testforms {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace web::testing {
 

@@ -1,10 +1,10 @@
-#include "web/session.h"
+#include "web/internal/session.h"
 
 #include <exception>
 #include <system_error>
 
 #include "data/errors.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace web {
 namespace {

@@ -1,9 +1,9 @@
-#include "web/session_table.h"
+#include "web/internal/session_table.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace web {
 
