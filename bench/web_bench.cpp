@@ -16,7 +16,7 @@
 #include "web/application.h"
 #include "web/db_grid.h"
 #include "web/internal/secure_random.h"
-#include "web/internal/session.h"
+#include "web/internal/session_table.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <mutex>
 #include <thread>
 
-#include "web/http/http_server.h"
-#include "web/internal/session_table.h"
 #include "web/registry.h"
 
 namespace web {
+
+class HttpServer;
+class SessionTable;
 
 // The running web application: the registered classes, the one server
 // module, the session table and the HTTP server with its time-out watch.

@@ -23,14 +23,17 @@ using web::Json;
 using web::testing::TestApp;
 using web::testing::TestClient;
 
-std::string gDatabase;
+// The test database in the server's start folder.
+std::filesystem::path linesDatabase(const web::ServerModule& server) {
+  return std::filesystem::path(server.startPath()) / "lines.db";
+}
 
 // Lines of money with an item each; items are a look-up list.
 class LinesForm : public web::Form {
  public:
-  LinesForm() : web::Form("LinesForm") {
+  explicit LinesForm(web::SessionModule& session) : web::Form("LinesForm") {
     connection.setProviderName(data::Connection::kSqlite);
-    connection.setDatabase(gDatabase);
+    connection.setDatabase(linesDatabase(session.server()).string());
     Items = std::make_unique<data::Query>(connection);
     Items->setSql({"select lcode, lname from items order by lcode"});
     Lines = std::make_unique<data::Query>(connection);
@@ -152,10 +155,9 @@ web::Registry linesRegistry() {
 class DataFormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gDatabase = (app.startFolder() / "lines.db").string();
     data::Connection c;
     c.setProviderName(data::Connection::kSqlite);
-    c.setDatabase(gDatabase);
+    c.setDatabase(linesDatabase(app.server()).string());
     c.executeScript(
         "create table items (lcode nvarchar(3) primary key, lname nvarchar(50));"
         "insert into items values ('101', 'Salary'), ('102', 'Overtime'), ('201', 'Tax');"

@@ -24,10 +24,6 @@
 
 namespace testforms {
 
-// A SQLite file with a table "lines" (id, note, money) for the grid page;
-// empty: the main form has no grid.
-inline std::string gridDatabase;
-
 // Handlers inside the "Overlap" button at this moment, and the most seen at
 // once: events of one session never overlap, those of two sessions may.
 inline std::atomic<int> inOverlap{0};
@@ -38,22 +34,27 @@ inline std::atomic<int> liveModules{0};
 
 class TestModule : public web::SessionModule {
  public:
-  TestModule() {
+  TestModule(web::ServerModule& server, std::string database)
+      : web::SessionModule(server), gridDatabase(std::move(database)) {
     Title = "Test Title";
     InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
     ++liveModules;
   }
   ~TestModule() override { --liveModules; }
   std::string UserName;
+  // A SQLite file with the tables "items" and "lines" for the grid page;
+  // empty: the main form has no grid.
+  const std::string gridDatabase;
 };
 
+// The module of the session whose handler runs.
 inline TestModule* module() {
-  return dynamic_cast<TestModule*>(web::Session::current()->module());
+  return dynamic_cast<TestModule*>(web::currentSessionModule());
 }
 
 class TestLogin : public web::LoginForm {
  public:
-  TestLogin() : web::LoginForm("TestLogin") {
+  explicit TestLogin(TestModule&) : web::LoginForm("TestLogin") {
     setCaption("Test Login");
     setClientSize(400, 200);
     setPosition("center");
@@ -91,7 +92,7 @@ class TestLogin : public web::LoginForm {
 
 class TestMain : public web::Form {
  public:
-  TestMain() : web::Form("TestMain") {
+  explicit TestMain(TestModule& session) : web::Form("TestMain") {
     setCaption("Test Main");
     setPosition("maximized");
     auto* bar = add<web::Panel>("Bar");
@@ -130,7 +131,7 @@ class TestMain : public web::Form {
     MakeFile = bar->add<web::Button>("MakeFile", "File");
     MakeFile->setBounds(740, 5, 60, 30);
     MakeFile->OnClick = [this](web::Component*) {
-      web::CacheFile file = web::Session::current()->newCacheFile("pdf");
+      web::CacheFile file = web::newCacheFile("pdf");
       std::ofstream(file.path) << "%PDF-1.7 test";
       Frame->setURL(file.url);
     };
@@ -187,7 +188,7 @@ class TestMain : public web::Form {
     auto* secretButton = Secret->add<web::Button>("SecretButton", "ลับ");
     secretButton->OnClick = [this](web::Component*) { Status->setCaption("secret"); };
 
-    if (!gridDatabase.empty()) addGrid();
+    if (!session.gridDatabase.empty()) addGrid(session.gridDatabase);
     OnCreate = [this](web::Component*) {
       Greeting->setCaption("User : " + module()->UserName);
       if (Lines) {
@@ -202,10 +203,10 @@ class TestMain : public web::Form {
       }
     };
   }
-  // A grid with a navigator on page D, over gridDatabase.
-  void addGrid() {
+  // A grid with a navigator on page D, over the database file.
+  void addGrid(const std::string& database) {
     connection.setProviderName(data::Connection::kSqlite);
-    connection.setDatabase(gridDatabase);
+    connection.setDatabase(database);
     Items = std::make_unique<data::Query>(connection);
     Items->setSql({"select lcode, lname from items order by lcode"});
     ItemsSource.setDataset(Items.get());
@@ -288,11 +289,14 @@ class TestMain : public web::Form {
   web::URLFrame* Frame;
 };
 
-inline web::Registry registry() {
+// The test forms; a grid database gives the main form its grid page.
+inline web::Registry registry(std::string gridDatabase = {}) {
   web::Registry r;
-  r.registerSessionModule<TestModule>();
-  r.registerForm<TestLogin>();
-  r.registerForm<TestMain>();
+  r.registerSessionModule([gridDatabase](web::ServerModule& server) {
+    return std::make_unique<TestModule>(server, gridDatabase);
+  });
+  r.registerForm<TestLogin, TestModule>();
+  r.registerForm<TestMain, TestModule>();
   return r;
 }
 

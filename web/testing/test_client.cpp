@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "web/internal/secure_random.h"
+#include "web/internal/session_table.h"
 
 namespace web::testing {
 
