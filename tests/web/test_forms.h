@@ -209,13 +209,11 @@ class TestMain : public web::Form {
     connection.setDatabase(database);
     Items = std::make_unique<data::Query>(connection);
     Items->setSql({"select lcode, lname from items order by lcode"});
-    ItemsSource.setDataset(Items.get());
     Lines = std::make_unique<data::Query>(connection);
     Lines->setSql({"select id, lcode, note, money from lines order by id"});
     Lines->setUpdateSpec({"lines", {"id"}, {"lcode", "note", "money"}, true, false});
-    const data::LookupFieldDef item{
-        "lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"};
-    Lines->addLookupField(item);
+    Lines->addLookupField(
+        {"lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"});
     LinesSource.setDataset(Lines.get());
     auto* bar = PageD->add<web::Panel>("GridBar");
     bar->setAlign(web::Align::Top);
@@ -233,14 +231,12 @@ class TestMain : public web::Form {
     Grid->setSummaryRow(true);
     Grid->setRowLines(true);
     Grid->setColumnLines(true);
+    // The look-up field gives the editor its list, key and key field.
     auto* itemEditor = Grid->add<web::DBLookupComboBox>("ItemEditor");
-    itemEditor->setListSource(&ItemsSource);
-    itemEditor->setKeyField("lcode");
     itemEditor->setListField("lcode;lname");
     itemEditor->setClearButton(true);
     auto& itemColumn = Grid->addColumn("lookupLcode", "รายการ", 160);
     itemColumn.editor = itemEditor;
-    itemColumn.lookup = item;
     auto& note = Grid->addColumn("note", "หมายเหตุ", 160);
     note.showSummary = true;
     note.filter = Grid->add<web::Edit>("NoteFilter");
@@ -276,7 +272,6 @@ class TestMain : public web::Form {
   data::Connection connection;
   std::unique_ptr<data::Query> Items;
   std::unique_ptr<data::Query> Lines;
-  data::DataSource ItemsSource;
   data::DataSource LinesSource;
   web::DBGrid* Grid = nullptr;
   web::Label* Greeting;
