@@ -38,6 +38,10 @@ TUniMainModule::TUniMainModule()
   TouchTheme = "material";
   Title = "E-service Quendar";
   InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
+  UniQuery11.setName("UniQuery11");
+  UniQuery12.setName("UniQuery12");
+  UniQuery13.setName("UniQuery13");
+  UniQuery14.setName("UniQuery14");
 
   applyStoredSettings(UniConnection1);
   UniQuery11.setSql({"select * from SRposition"});
