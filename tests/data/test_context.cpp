@@ -102,8 +102,9 @@ class SqlServerContext : public TestContext {
   std::string notNullMessage(const std::string& column) const override {
     return "Cannot insert the value NULL into column '" + column + "'";
   }
-  // The server types a computed text by its operands.
-  int computedTextSize(int sourceSize) const override { return sourceSize; }
+  // The server sizes a joined text by its operands; the empty literal counts
+  // as one character.
+  int computedTextSize(int sourceSize) const override { return sourceSize + 1; }
 
  private:
   static std::string server() {
@@ -123,6 +124,10 @@ std::vector<const TestContext*> allProviders() {
 
 std::string providerName(const ::testing::TestParamInfo<const TestContext*>& info) {
   return info.param->name();
+}
+
+void PrintTo(const TestContext* context, std::ostream* out) {
+  *out << context->name();
 }
 
 }  // namespace testing_data

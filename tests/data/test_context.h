@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ class TestContext {
   virtual std::string notNullMessage(const std::string& column) const = 0;
 
   // --- what the database reports of a result ---------------------------
-  // The size of a text column computed by the statement (0: none known).
+  // The size reported for a text column of sourceSize characters joined
+  // with an empty text by the statement (0: none known).
   virtual int computedTextSize(int sourceSize) const = 0;
 };
 
@@ -63,5 +65,9 @@ std::vector<const TestContext*> allProviders();
 
 // Names a test instance after its provider.
 std::string providerName(const ::testing::TestParamInfo<const TestContext*>& info);
+
+// Prints a provider as its name, so that the test names CTest lists stay the
+// same from one run to the next.
+void PrintTo(const TestContext* context, std::ostream* out);
 
 }  // namespace testing_data
