@@ -13,7 +13,8 @@ namespace data {
 // A database connection with its settings, like a session's single
 // connection. Providers: "SQL Server" (ODBC, FreeTDS by default) and "SQLite"
 // (the database is a file path). Failures throw DatabaseError carrying the
-// database's own message.
+// database's own message. One thread at a time may use a connection and its
+// queries (a session's events come one at a time).
 class Connection {
  public:
   static constexpr const char* kSqlServer = "SQL Server";

@@ -168,8 +168,12 @@ std::unique_ptr<ProviderSession> open(const std::string& databaseFile, bool crea
   // could open the file otherwise than asked; as a relative path it names
   // just the file.
   const std::string name = databaseFile.rfind("file:", 0) == 0 ? "./" + databaseFile : databaseFile;
-  // Without the create flag SQLite itself refuses a missing file.
-  const int flags = SQLITE_OPEN_READWRITE | (createIfMissing ? SQLITE_OPEN_CREATE : 0);
+  // Without the create flag SQLite itself refuses a missing file. A
+  // connection serves one session, whose events come one at a time, so
+  // SQLite need not lock it on every call (its multi-thread mode): reading a
+  // large list calls it for every value.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (createIfMissing ? SQLITE_OPEN_CREATE : 0);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
