@@ -107,9 +107,12 @@ class SqlServerContext : public TestContext {
   int computedTextSize(int sourceSize) const override { return sourceSize + 1; }
 
  private:
+  // The connection string as named, without a closing ';'.
   static std::string server() {
     const char* value = std::getenv(kSqlServerVariable);
-    return value ? value : "";
+    std::string text = value ? value : "";
+    while (!text.empty() && (text.back() == ';' || text.back() == ' ')) text.pop_back();
+    return text;
   }
 };
 
