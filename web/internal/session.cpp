@@ -122,7 +122,7 @@ void Session::guarded(F&& step) {
   } catch (const data::Abort&) {
     // An abort ends the handler without a word.
   } catch (const std::exception& e) {
-    reportError(e.what());
+    reportError(e.what(), data::errorOrigin(e));
   } catch (...) {
     reportError("Unknown error");
   }
@@ -140,8 +140,9 @@ void runHandler(const std::function<void()>& step) {
   }
 }
 
-void Session::reportError(const std::string& message) {
-  server_.log().write("Error in session " + identity_.key + ": " + message);
+void Session::reportError(const std::string& message, const std::string& origin) {
+  server_.log().write("Error in session " + identity_.key + ": " + message +
+                      (origin.empty() ? "" : " (" + origin + ")"));
   queueBox(message, mtError, {mbOK}, {});
 }
 
