@@ -23,15 +23,15 @@
 class StoredPasswordBox;
 class TUniMainModule;
 
+class TUniMainModule;
+
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
 // built by its own file; the handlers live beside the page they serve.
 class TMainForm : public web::Form {
  public:
-  // Builds the form on the session module's connection.
+  // Builds the workspace for the session's module; the module outlives it.
   explicit TMainForm(TUniMainModule& module);
-  // Builds the form for the session in which the calling code runs.
-  TMainForm();
   ~TMainForm() override;
 
   // ---- shell: regions, page controls, month bar (main_form.cpp) ----
@@ -174,6 +174,8 @@ class TMainForm : public web::Form {
   // The session's connection, on which every list of the form runs.
   data::Connection& connection() const { return *connection_; }
   data::Connection* connection_ = nullptr;
+  // The session module whose lists the person page presents.
+  TUniMainModule* module_ = nullptr;
   std::vector<std::shared_ptr<void>> owned_;
 
   void buildShell();
