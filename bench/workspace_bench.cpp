@@ -24,8 +24,8 @@
 #include "payslip/slip_data.h"
 #include "report/dataset_adapter.h"
 #include "report/report.h"
-#include "web/secure_random.h"
-#include "web/session.h"
+#include "web/internal/secure_random.h"
+#include "web/internal/session.h"
 #include "web/testing/test_client.h"
 #include "workspace/main_form.h"
 

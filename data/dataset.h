@@ -65,6 +65,11 @@ class Dataset {
 
   DatasetEvents events;
 
+  // The dataset's name, such as its form's component name ("UniQuery1"); a
+  // database error carries it to the log.
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
   // --- opening ---------------------------------------------------------
   void open();
   void close();
@@ -78,6 +83,9 @@ class Dataset {
   // --- fields ----------------------------------------------------------
   // Declares a look-up field; takes effect at the next open.
   void addLookupField(LookupFieldDef def);
+  // The declaration of a look-up field by name without regard to case, or
+  // null; views take the relation's list, key and shown field from it.
+  const LookupFieldDef* lookupField(std::string_view name) const;
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   const FieldDef& fieldDef(int index) const { return fields_.at(index); }
   const std::vector<FieldDef>& fieldDefs() const { return fields_; }
@@ -219,6 +227,7 @@ class Dataset {
   void bindLookups();
   void unbindLookups();
 
+  std::string name_;
   std::vector<FieldDef> fields_;
   std::vector<Row> rows_;
   std::vector<size_t> view_;  // indexes into rows_, after filter and sort

@@ -1,24 +1,16 @@
 #include "signin/login_form.h"
 
-#include <stdexcept>
-
 #include "data/errors.h"
 #include "db/connection_settings_file.h"
 #include "db/ini_file.h"
 #include "session/connection_settings.h"
 #include "session/main_module.h"
 #include "session/server_access.h"
-#include "web/session.h"
+#include "web/framework.h"
 
 namespace {
 
 constexpr const char* kConnectionCheckFailed = "ตรวจสอบข้อมูลเชื่อมต่อไม่สำเร็จ";
-
-data::Connection& sessionConnection() {
-  TUniMainModule* module = UniMainModule();
-  if (!module) throw std::logic_error("the login form needs a session");
-  return module->UniConnection1;
-}
 
 // A text column of the current row; a NULL fails the way reading it into a
 // text variable does.
@@ -42,10 +34,12 @@ web::Label* addLabel(web::Component* parent, const std::string& name, const std:
 
 }  // namespace
 
-TUniLoginForm1::TUniLoginForm1() : web::LoginForm("UniLoginForm1"), UniQuery1(sessionConnection()) {
+TUniLoginForm1::TUniLoginForm1(TUniMainModule& module)
+    : web::LoginForm("UniLoginForm1"), UniQuery1(module.UniConnection1), module_(module) {
   setCaption("Quendar Salary ");
   setClientSize(518, 271);
   setPosition("center");
+  UniQuery1.setName("UniQuery1");
 
   UniPanel1 = add<web::Panel>("UniPanel1");
   UniPanel1->setAlign(web::Align::Top);
@@ -172,7 +166,7 @@ std::optional<db::ConnectionSettingsFile> TUniLoginForm1::openSettingsFileForPag
     logMissingSettingsFile(settingsFilePath_);
     return std::nullopt;
   }
-  sessionConnection().disconnect();
+  module_.UniConnection1.disconnect();
   return file;
 }
 
@@ -190,10 +184,8 @@ void TUniLoginForm1::fillSettingsPage() {
 
 bool TUniLoginForm1::settingsPageRefused(const char* what) {
   if (settingsPageAllowed()) return false;
-  if (web::Session* session = web::Session::current()) {
-    session->server().log().write(std::string("Refused ") + what + " of the settings page from " +
-                                  web::clientAddress());
-  }
+  web::writeLog(std::string("Refused ") + what + " of the settings page from " +
+                web::clientAddress());
   return true;
 }
 

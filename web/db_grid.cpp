@@ -4,7 +4,7 @@
 
 #include "data/errors.h"
 #include "web/db_lookup.h"
-#include "web/session.h"
+#include "web/internal/session.h"
 
 namespace web {
 
@@ -97,15 +97,19 @@ Json DBGrid::currentValues() {
     values[c.fieldName] = index >= 0 ? editText(ds->value(index)) : "";
     if (c.editor) {
       // A look-up editor shows its entry and keeps the key it stands for.
-      const std::string keyField = c.lookup ? c.lookup->keyField : c.editor->dataField();
-      const bool known = !keyField.empty() && ds->fieldIndex(keyField) >= 0;
-      values[c.fieldName] = {{"key", known ? ds->value(keyField).asText() : ""}, {"text", shown}};
+      const std::optional<LookupRelation> relation = c.editor->relation();
+      const bool known = relation && ds->fieldIndex(relation->storeField) >= 0;
+      values[c.fieldName] = {{"key", known ? ds->value(relation->storeField).asText() : ""},
+                             {"text", shown}};
     }
   }
   return values;
 }
 
 void DBGrid::sync() {
+  for (auto& c : columns_) {
+    if (c.editor) c.editor->hostInGrid(link_.source(), c.fieldName);
+  }
   if (columnsChanged_) {
     publishColumns();
     columnsChanged_ = false;
@@ -244,21 +248,20 @@ void DBGrid::startEdit() {
 void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value) {
   if (column.readOnly) return;
   if (column.editor) {
-    // A look-up box stores the chosen entry's key in its key field.
-    const std::string keyField =
-        column.lookup ? column.lookup->keyField : column.editor->dataField();
-    if (keyField.empty()) return;
+    // A look-up box stores the chosen entry's key in its relation's key field.
+    const std::optional<LookupRelation> relation = column.editor->relation();
+    if (!relation || !mayEdit(dataSource(), relation->storeField)) return;
     const Json key = value.is_object() ? value.value("key", Json()) : Json();
     data::Value v = key.is_string() && !key.get<std::string>().empty()
                         ? data::Value(key.get<std::string>())
                         : data::Value();
     const Json typed = value.is_object() ? value.value("text", Json()) : Json();
-    if (v.isNull() && column.lookup && column.lookupTypedText && typed.is_string() &&
+    if (v.isNull() && column.lookupTypedText && typed.is_string() &&
         !typed.get<std::string>().empty()) {
       applyTypedLookup(ds, column, typed.get<std::string>());
       return;
     }
-    if (ds.value(keyField) != v) dataSource()->setFieldValue(keyField, v);
+    if (ds.value(relation->storeField) != v) dataSource()->setFieldValue(relation->storeField, v);
     return;
   }
   if (!value.is_string()) return;
@@ -266,29 +269,24 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   const int index = ds.fieldIndex(column.fieldName);
   if (index < 0) return;
   if (editText(ds.value(index)) == text) return;
-  if (column.lookup) {
+  if (LookupRelation::ofLookupField(ds, column.fieldName)) {
     applyTypedLookup(ds, column, text);
     return;
   }
+  if (!mayEdit(dataSource(), column.fieldName)) return;
   dataSource()->setFieldValue(column.fieldName, text.empty() ? data::Value() : data::Value(text));
 }
 
 void DBGrid::applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::string& text) {
-  // The typed text names a row of the look-up list by its result field: the
-  // whole text, exactly, the first row in the list's order winning.
-  const data::LookupFieldDef& l = *column.lookup;
-  data::Dataset* list = l.lookupDataset;
-  if (!list || !list->active()) return;
+  // The typed text names an entry of the look-up field's list by the field's
+  // result: the whole text, exactly, the first entry in list order winning.
+  const auto relation = LookupRelation::ofLookupField(ds, column.fieldName);
+  if (!relation) return;
   const int index = ds.fieldIndex(column.fieldName);
   if (index >= 0 && editText(ds.value(index)) == text) return;
-  const int resultIndex = list->fieldIndex(l.lookupResultField);
-  const int keyIndex = list->fieldIndex(l.lookupKeyField);
-  for (int r = 0; r < list->recordCount(); ++r) {
-    const data::Value found = list->valueAt(r, resultIndex);
-    if (!found.isNull() && found.asText() == text) {
-      dataSource()->setFieldValue(l.keyField, list->valueAt(r, keyIndex));
-      return;
-    }
+  const std::optional<data::Value> key = relation->keyOf(text);
+  if (key && mayEdit(dataSource(), relation->storeField)) {
+    dataSource()->setFieldValue(relation->storeField, *key);
   }
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "data/data_source.h"
-#include "data/lookup_field.h"
 #include "web/component.h"
 #include "web/data_link.h"
 #include "web/edit.h"
@@ -37,12 +36,13 @@ struct GridColumn {
   bool flex = false;
   // A filter box shown in the column's header (a child of the grid).
   Edit* filter = nullptr;
-  // The editor of the row editor; a text box when null.
+  // The editor of the row editor; a text box when null. A look-up box over
+  // a look-up field takes its list, key and key field from the dataset's
+  // declaration of that field. Without an editor, a look-up field's typed
+  // text is looked up by the field's result (exact match, list order) and
+  // the key stored.
   DBLookupComboBox* editor = nullptr;
-  // For a look-up field: text typed into its cell is looked up by the
-  // result field (exact match, list order) and the key stored.
-  std::optional<data::LookupFieldDef> lookup;
-  // With an editor and a look-up field: text typed into the editor that is
+  // With an editor over a look-up field: text typed into the editor that is
   // none of its entries is looked up as text typed into a cell is (a match
   // stores its key; no match leaves the key as it was). Without it, such
   // text leaves the key empty. An emptied editor empties the key either way.

@@ -87,14 +87,13 @@ web::DBGrid* addLinesGrid(web::Component* parent, const std::string& name,
 }
 
 // The three columns of a lines grid, the item column editing through the
-// item editor and the list's look-up field.
+// item editor over the list's look-up field.
 void addLinesColumns(web::DBGrid* grid, const std::string& itemTitle,
-                     web::DBLookupComboBox* itemEditor, const data::LookupFieldDef& lookup) {
+                     web::DBLookupComboBox* itemEditor) {
   grid->addColumn("montid", "ปี เดือน", 72);
   web::GridColumn& item = grid->addColumn("lookupLcode", itemTitle, 227);
   item.titleColor = web::colors::kFuchsia;
   item.editor = itemEditor;
-  item.lookup = lookup;
   item.showSummary = true;
   web::GridColumn& money = grid->addColumn("money", " จำนวนเงิน", 120);
   money.titleColor = web::colors::kFuchsia;
@@ -213,7 +212,7 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   UniDBGrid3 = addLinesGrid(EntriesIncomePanel, "UniDBGrid3", UniDataSource3);
   UniDBGrid3->setAlign(web::Align::Client);
   UniDBLookupComboBox3 = addItemEditor(UniDBGrid3, "UniDBLookupComboBox3", UniDataSource7);
-  addLinesColumns(UniDBGrid3, "รายการรายได้", UniDBLookupComboBox3, incomeLookup);
+  addLinesColumns(UniDBGrid3, "รายการรายได้", UniDBLookupComboBox3);
   UniDBGrid3->OnColumnSummary = [this](web::GridColumn& column, const data::Value& value) {
     UniDBGrid3ColumnSummary(column, value);
   };
@@ -235,7 +234,7 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   UniDBGrid4->setAlign(web::Align::Left);
   UniDBGrid4->setWidth(470);
   UniDBLookupComboBox4 = addItemEditor(UniDBGrid4, "UniDBLookupComboBox4", UniDataSource8);
-  addLinesColumns(UniDBGrid4, "รายการหัก", UniDBLookupComboBox4, deductionLookup);
+  addLinesColumns(UniDBGrid4, "รายการหัก", UniDBLookupComboBox4);
   UniDBGrid4->OnColumnSummary = [this](web::GridColumn& column, const data::Value& value) {
     UniDBGrid4ColumnSummary(column, value);
   };

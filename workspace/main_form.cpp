@@ -1,18 +1,10 @@
 #include "workspace/main_form.h"
 
-#include <stdexcept>
-
 #include "data/format.h"
 #include "session/main_module.h"
 #include "workspace/password_box.h"
 
 namespace {
-
-TUniMainModule& currentModule() {
-  TUniMainModule* module = UniMainModule();
-  if (!module) throw std::logic_error("the workspace needs a session");
-  return *module;
-}
 
 // The date the picker holds when the form opens, whatever today is.
 const data::DateTime kStoredMonth = data::DateTime::date(2022, 7, 20);
@@ -37,10 +29,8 @@ web::Panel* addPageHeader(web::TabSheet* page, const std::string& panel, const s
 
 }  // namespace
 
-TMainForm::TMainForm() : TMainForm(currentModule()) {}
-
 TMainForm::TMainForm(TUniMainModule& module)
-    : web::Form("MainForm"), connection_(&module.UniConnection1) {
+    : web::Form("MainForm"), connection_(&module.UniConnection1), module_(&module) {
   buildShell();
   buildCatalogueLists();
   buildRegisterLists();

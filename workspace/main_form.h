@@ -23,15 +23,15 @@
 class StoredPasswordBox;
 class TUniMainModule;
 
+class TUniMainModule;
+
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
 // built by its own file; the handlers live beside the page they serve.
 class TMainForm : public web::Form {
  public:
-  // Builds the form on the session module's connection.
+  // Builds the workspace for the session's module; the module outlives it.
   explicit TMainForm(TUniMainModule& module);
-  // Builds the form for the session in which the calling code runs.
-  TMainForm();
   ~TMainForm() override;
 
   // ---- shell: regions, page controls, month bar (main_form.cpp) ----
@@ -188,7 +188,6 @@ class TMainForm : public web::Form {
   web::Splitter* UniSplitter3 = nullptr;
   // The person column's pick list: the group's persons, code and name.
   web::DBLookupComboBox* PerItemPersonEditor = nullptr;
-  data::DataSource* PerItemPersonsSource = nullptr;
   web::Edit* UniEdit14 = nullptr;
   web::Edit* UniEdit15 = nullptr;
   web::Edit* UniEdit16 = nullptr;
@@ -211,6 +210,8 @@ class TMainForm : public web::Form {
   // The session's connection, on which every list of the form runs.
   data::Connection& connection() const { return *connection_; }
   data::Connection* connection_ = nullptr;
+  // The session module whose lists the person page presents.
+  TUniMainModule* module_ = nullptr;
   std::vector<std::shared_ptr<void>> owned_;
 
   void buildShell();

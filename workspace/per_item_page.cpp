@@ -28,7 +28,7 @@ bool sameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 void TMainForm::buildPerItemPage(web::TabSheet* page) {
-  TUniMainModule& module = *UniMainModule();
+  TUniMainModule& module = *module_;
 
   // The person's name of a line, from the session's list of the group's
   // persons: empty for a line whose code names nobody of the group.
@@ -90,11 +90,7 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   // The person is picked from the group's persons by code and name; a name
   // typed by hand is looked up as it stands, the lowest code winning.
   PerItemPersonEditor = UniDBGrid5->add<web::DBLookupComboBox>("PerItemPersonEditor");
-  // The module's own source over the list presents nothing: the pick list
-  // takes the list through a source of the form's.
-  PerItemPersonsSource = own<data::DataSource>(&module.UniQuery14);
-  PerItemPersonEditor->setListSource(PerItemPersonsSource);
-  PerItemPersonEditor->setKeyField("code");
+  // The list and its key come from the look-up field's declaration.
   PerItemPersonEditor->setListField("code;name");
   PerItemPersonEditor->setAnyMatch(true);
   PerItemPersonEditor->setClearButton(true);
@@ -103,7 +99,6 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   person.cellColor = web::colors::kSkyBlue;
   person.flex = true;
   person.showSummary = true;
-  person.lookup = lookupName;
   person.editor = PerItemPersonEditor;
   person.lookupTypedText = true;
   filterBox(person, UniEdit15, "UniEdit15");
@@ -160,7 +155,7 @@ void TMainForm::UniQuery9AfterPost(data::Dataset&) {
   // The whole list is read again, for the picker's month at this moment: the
   // new line shows its department and the first line becomes current.
   UniQuery9->close();
-  UniQuery9->params().setValue("groupdata", UniMainModule()->GroupData);
+  UniQuery9->params().setValue("groupdata", module_->GroupData);
   UniQuery9->params().setValue("montid", monthKey());
   UniQuery9->open();
 }

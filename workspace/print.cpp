@@ -7,8 +7,9 @@
 
 #include "payslip/slip_data.h"
 #include "report/dataset_adapter.h"
-#include "session/server_access.h"
-#include "web/session.h"
+#include "session/main_module.h"
+#include "web/framework.h"
+#include "web/server_module.h"
 #include "workspace/main_form.h"
 
 namespace {
@@ -33,17 +34,14 @@ void TMainForm::buildPrint() {
 
 void TMainForm::UniBitBtn7Click(web::Component*) {
   UniPageControl1->setActivePage(UniTabSheet3);
-  web::Session* session = web::Session::current();
-  const TUniServerModule* server = sessionServerModule();
-  if (!session || !server) return;
-  const std::filesystem::path filesFolder(server->filesFolderPath());
+  const std::filesystem::path filesFolder(UniMainModule()->server().filesFolderPath());
   const std::filesystem::path templatePath = filesFolder / "report" / "salary.fr3";
   frxPDFExport1.fontConfigFile = filesFolder / "report" / "fonts.conf";
 
   // A failed print is told to the user and logged; the frame keeps the
   // document it showed, never an empty or partial one.
   const auto fail = [&](const char* what, const std::string& detail) {
-    session->server().log().write("Pay slip print failed: " + std::string(what) + ": " + detail);
+    web::writeLog("Pay slip print failed: " + std::string(what) + ": " + detail);
     web::MessageDlg(std::string(kPrintFailedMessage) + "\n" + what, web::mtWarning, {web::mbOK});
   };
 
@@ -61,7 +59,7 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
   const bool prepared = frxReport1.prepare();
   const std::vector<std::string> prepareErrors = frxReport1.errors();
   if (prepared) {
-    const web::CacheFile file = session->newCacheFile("pdf");
+    const web::CacheFile file = web::newCacheFile("pdf");
     if (frxReport1.exportToPdf(file.path, frxPDFExport1)) {
       UniURLFrame1->setURL(file.url);
     } else {

@@ -168,7 +168,7 @@ void TMainForm::buildPersonPage() {
     box->setListField(shown);
     return box;
   };
-  TUniMainModule& module = *UniMainModule();
+  TUniMainModule& module = *module_;
 
   label(kLeftLabel, 0, "รหัส");
   UniDBEdit1 = edit("UniDBEdit1", kLeftBox, 0, "code");

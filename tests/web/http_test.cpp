@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "test_forms.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 #include "web/testing/test_client.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "test_forms.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 #include "web/testing/test_client.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "pdf_reader.h"
-#include "web/session.h"
+#include "web/internal/session.h"
 #include "workspace_fixture.h"
 
 namespace workspace_test {

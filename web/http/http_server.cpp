@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "web/assets.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace web {
 namespace {

@@ -1,10 +1,11 @@
-#include "web/session.h"
+#include "web/internal/session.h"
 
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 
 #include "data/errors.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace web {
 namespace {
@@ -45,6 +46,25 @@ Session* Session::current() {
 std::string clientAddress() {
   Session* s = Session::current();
   return s ? s->identity().clientAddress : std::string("127.0.0.1");
+}
+
+SessionModule* currentSessionModule() {
+  Session* s = Session::current();
+  return s ? s->module() : nullptr;
+}
+
+CacheFile newCacheFile(const std::string& extension) {
+  Session* s = Session::current();
+  if (!s) throw std::logic_error("a cache file needs a session");
+  return s->newCacheFile(extension);
+}
+
+void writeLog(const std::string& text) {
+  if (Session* s = Session::current()) {
+    s->server().log().write(text);
+  } else if (ServerModule* server = serverModule()) {
+    server->log().write(text);
+  }
 }
 
 Session::Session(const Registry& registry, ServerModule& server, SessionIdentity identity)
@@ -102,7 +122,7 @@ void Session::guarded(F&& step) {
   } catch (const data::Abort&) {
     // An abort ends the handler without a word.
   } catch (const std::exception& e) {
-    reportError(e.what());
+    reportError(e.what(), data::errorOrigin(e));
   } catch (...) {
     reportError("Unknown error");
   }
@@ -120,15 +140,16 @@ void runHandler(const std::function<void()>& step) {
   }
 }
 
-void Session::reportError(const std::string& message) {
-  server_.log().write("Error in session " + identity_.key + ": " + message);
+void Session::reportError(const std::string& message, const std::string& origin) {
+  server_.log().write("Error in session " + identity_.key + ": " + message +
+                      (origin.empty() ? "" : " (" + origin + ")"));
   queueBox(message, mtError, {mbOK}, {});
 }
 
 void Session::start() {
   started_ = true;
   try {
-    module_ = registry_.makeSessionModule();
+    module_ = registry_.makeSessionModule(server_);
     terminateOnClose_ = module_->TerminateOnBrowserClose;
     module_->created();
   } catch (const std::exception& e) {
@@ -144,10 +165,10 @@ void Session::start() {
 }
 
 void Session::showForm(const FormFactory& factory) {
-  if (!factory) return;
+  if (!factory || !module_) return;
   Form* form = nullptr;
   guarded([&] {
-    forms_.push_back(factory());
+    forms_.push_back(factory(*module_));
     form = forms_.back().get();
   });
   if (!form) return;
