@@ -9,6 +9,7 @@
 // Run from the project folder: build/bench/workspace_bench [print|open|sessions]
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,6 +36,18 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Processor time of this process: on a machine shared with other work it
+// tells what one core spends, where wall time tells how long it took.
+double cpuSince(std::clock_t start) {
+  return double(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Wall and processor seconds of one measured step.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
 
 // Resident memory of this process in KiB, where the system tells it
 // ("VmRSS", or "VmHWM" for the peak); -1 elsewhere.
@@ -128,7 +141,7 @@ void signIn(web::testing::TestClient& client, const std::string& login,
 
 // The report engine alone over the same database, as the slip benchmark
 // measures it: the same statements, linked the same way.
-double engineSeconds(Installation& installation) {
+Timing engineTiming(Installation& installation) {
   data::Connection connection;
   connection.setProviderName(data::Connection::kSqlite);
   connection.setDatabase(installation.database().string());
@@ -155,37 +168,43 @@ double engineSeconds(Installation& installation) {
   pdf.fontConfigFile = installation.files() / "report" / "fonts.conf";
   const auto out = std::filesystem::temp_directory_path() / "quendar-bench-engine.pdf";
   const auto start = Clock::now();
+  const std::clock_t cpuStart = std::clock();
   report::Report report;
   report.loadFromFile(installation.files() / "report" / "salary.fr3");
   payslip::bindSlipData(report, a, b, c, data::DateTime::date(2022, 7, 20));
   if (!report.prepare() || !report.exportToPdf(out, pdf)) std::fprintf(stderr, "engine failed\n");
-  const double seconds = secondsSince(start);
+  const Timing timing{secondsSince(start), cpuSince(cpuStart)};
   std::filesystem::remove(out);
-  return seconds;
+  return timing;
 }
 
 void benchPrint() {
-  double perThousand = 0;
+  Timing perThousand;
   for (int persons : {1000, 10000}) {
     Installation installation(persons);
     web::testing::TestClient client(installation.app());
     signIn(client, "bench", "bench");
-    const double engine = persons == 1000 ? engineSeconds(installation) : 0;
+    const Timing engine = persons == 1000 ? engineTiming(installation) : Timing{};
     resetPeak();
     const long before = statusKiB("VmRSS:");
     const auto start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     client.find("UniBitBtn7").click();
-    const double seconds = secondsSince(start);
+    const Timing button{secondsSince(start), cpuSince(cpuStart)};
     const long peak = statusKiB("VmHWM:");
     if (!client.boxes().empty()) std::fprintf(stderr, "%s\n", client.boxTexts()[0].c_str());
-    std::printf("print %5d persons: %.2f s, %.0f slips/s, peak RSS %ld MiB (before %ld MiB)\n",
-                persons, seconds, persons / seconds, peak / 1024, before / 1024);
+    std::printf(
+        "print %5d persons: %.2f s wall, %.2f s cpu, %.0f slips/s on one core; "
+        "peak RSS %ld MiB (before %ld MiB)\n",
+        persons, button.wall, button.cpu, persons / button.cpu, peak / 1024, before / 1024);
     if (persons == 1000) {
-      perThousand = seconds;
-      std::printf("  engine alone on the same data: %.2f s, %.0f slips/s; button/engine %.2fx\n",
-                  engine, persons / engine, seconds / engine);
+      perThousand = button;
+      std::printf(
+          "  engine alone on the same data: %.2f s cpu, %.0f slips/s; button/engine %.2fx\n",
+          engine.cpu, persons / engine.cpu, button.cpu / engine.cpu);
     } else {
-      std::printf("  growth 1,000 -> 10,000: %.2fx\n", seconds / perThousand);
+      std::printf("  growth 1,000 -> 10,000: %.2fx cpu, %.2fx wall\n", button.cpu / perThousand.cpu,
+                  button.wall / perThousand.wall);
     }
   }
 }
@@ -197,13 +216,17 @@ void benchOpen() {
     client.find("UniEdit1").type("bench");
     client.find("UniEdit2").type("bench");
     const auto start = Clock::now();
+    const std::clock_t cpuStart = std::clock();
     client.find("UniButton1").click();
-    const double seconds = secondsSince(start);
-    std::printf("workspace opened for 5,000 persons: %.0f ms (sign-in, creation, first answer)\n",
-                seconds * 1000);
+    std::printf(
+        "workspace opened for %zu persons: %.0f ms wall, %.0f ms cpu "
+        "(sign-in, creation, first answer)\n",
+        client.find("UniDBGrid1").extra()["rows"].size(), secondsSince(start) * 1000,
+        cpuSince(cpuStart) * 1000);
   }
 }
 
+// Runs first: memory a later part frees would be reused without showing.
 void benchSessions() {
   Installation installation(0);
   std::vector<std::unique_ptr<web::testing::TestClient>> clients;
@@ -225,8 +248,8 @@ void benchSessions() {
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "all";
-  if (what == "print" || what == "all") benchPrint();
-  if (what == "open" || what == "all") benchOpen();
   if (what == "sessions" || what == "all") benchSessions();
+  if (what == "open" || what == "all") benchOpen();
+  if (what == "print" || what == "all") benchPrint();
   return 0;
 }
