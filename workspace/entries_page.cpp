@@ -52,14 +52,14 @@ data::LookupFieldDef lookupLcode(data::Query* items) {
 // A list of payment lines writes only the line's own columns; the database
 // gives the key.
 data::UpdateSpec paymentUpdateSpec() {
-  data::UpdateSpec spec;
-  spec.table = "payment";
-  spec.keyFields = {"id"};
-  spec.writableFields = {"montid", "code", "lcode", "money"};
-  spec.identityKey = true;
+  data::UpdateSpec writes;
+  writes.table = "payment";
+  writes.keyFields = {"id"};
+  writes.writableFields = {"montid", "code", "lcode", "money"};
+  writes.identityKey = true;
   // A posted line shows its item's names from the join at once.
-  spec.refreshAfterInsert = true;
-  return spec;
+  writes.refreshAfterInsert = true;
+  return writes;
 }
 
 bool sameName(std::string_view a, std::string_view b) {

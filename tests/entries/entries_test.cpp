@@ -301,6 +301,27 @@ TEST_F(EntriesTest, NewLineWithoutACurrentPersonIsRefusedAndKeptInTheRowEditor) 
   EXPECT_TRUE(storedLines("code is null").empty());
 }
 
+TEST_F(EntriesTest, ChoosingAnotherPersonWithARefusedLineWaitingShowsTheNewPersonsLines) {
+  auto client = openWorkspace();
+  addLine(*client, kIncome, "101", "");
+  client->dismissAll();
+  ASSERT_EQ(state(*client, kIncome), "insert");
+
+  // Leaving the line tries to save it: refused, it is dropped, and both lists
+  // show the person now chosen, so no later line goes to a person not shown.
+  selectPerson(*client, 1);
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNoAmount});
+  EXPECT_EQ(state(*client, kIncome), "browse");
+  EXPECT_EQ(total(*client, kIncome), "฿ 25,515.50 ");
+  EXPECT_EQ(total(*client, kDeductions), "฿ 1,959.25 ");
+  EXPECT_EQ(storedLines("money is null"), std::vector<std::string>{});
+
+  client->dismissAll();
+  addLine(*client, kIncome, "104", "300");
+  EXPECT_EQ(storedLines("montid = '202207' and lcode = '104' and money = 300"),
+            std::vector<std::string>{"202207|650002|104|300.0000"});
+}
+
 TEST_F(EntriesTest, SessionEndsCleanlyWhileARefusedLineWaitsInTheRowEditor) {
   auto client = openWorkspace();
   addLine(*client, kIncome, "101", "");

@@ -172,13 +172,22 @@ TEST_F(RegisterTest, PasswordAndUnboundTaxpayerBoxNeverCarryStoredValues) {
   EXPECT_EQ(client.find("UniDBEdit7").text(), StoredPasswordBox::kPlaceholder);
 }
 
-TEST_F(RegisterTest, TextTypedWhileBrowsingIsNotSaved) {
+TEST_F(RegisterTest, NeitherTypingNorTheGridStartsEditingWithoutTheEditButton) {
   TestClient client(app());
   signInAs(client);
+  // A double click on a row and a row editor's post from a browsing list.
+  client.find("UniDBGrid1").raise("edit");
+  client.find("UniDBGrid1").raise("post", {{"values", {{"name", "ชื่อใหม่"}}}});
   client.find("UniTabSheet1").activate();
   EXPECT_THROW(client.find("UniDBEdit5").type("ชื่อใหม่"), std::logic_error);
   EXPECT_EQ(form(client).UniQuery1->state(), data::DatasetState::Browse);
   EXPECT_EQ(scalar("SELECT name FROM employees WHERE code = '650001'"), "นายสมชาย ใจดี");
+
+  // After the edit button the row editor's values are stored.
+  client.find("UniTabSheet4").activate();
+  client.find("UniBitBtn5").click();
+  client.find("UniDBGrid1").raise("post", {{"values", {{"name", "ชื่อใหม่"}}}});
+  EXPECT_EQ(scalar("SELECT name FROM employees WHERE code = '650001'"), "ชื่อใหม่");
 }
 
 TEST_F(RegisterTest, APersonMovedToAnotherGroupLeavesAfterRefresh) {
