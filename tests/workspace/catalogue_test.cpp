@@ -124,6 +124,22 @@ TEST_F(CatalogueTest, SortingIsByOneColumnAtATime) {
   EXPECT_EQ(order[0].fieldName, "lsname");
 }
 
+TEST_F(CatalogueTest, CellsAreEditedOnlyAfterTheNavigatorsEdit) {
+  TestClient client(app());
+  signInAs(client);
+  client.find("UniTabSheet5").activate();
+  selectItem(client, "103");
+  client.find("UniDBGrid2").raise("edit");
+  saveRow(client, {{"lname", "ไม่ควรบันทึก"}});
+  EXPECT_EQ(state(client), "browse");
+  EXPECT_EQ(scalar("SELECT lname FROM datalist WHERE lcode = '103'"), "ค่าตอบแทนรายเดือน");
+
+  press(client, "edit");
+  saveRow(client, {{"lname", "ค่าตอบแทนรายเดือนใหม่"}});
+  EXPECT_EQ(state(client), "browse");
+  EXPECT_EQ(scalar("SELECT lname FROM datalist WHERE lcode = '103'"), "ค่าตอบแทนรายเดือนใหม่");
+}
+
 TEST_F(CatalogueTest, DeletionTakesYesThenOkAndNoAtEitherStepKeepsTheItem) {
   TestClient client(app());
   signInAs(client);
