@@ -29,6 +29,8 @@ class TUniServerModule : public web::ServerModule {
 
   // The server settings file: files folder + "etc/server.json".
   std::filesystem::path settingsFilePath() const;
+  // The fonts set-up of the pay slips: files folder + "report/fonts.conf".
+  std::filesystem::path fontConfigFilePath() const;
 
   // ODBC driver that reaches SQL Server ("FreeTDS"; Microsoft's driver on Windows).
   std::string odbcDriver = "FreeTDS";
@@ -40,6 +42,11 @@ class TUniServerModule : public web::ServerModule {
   // Client addresses that may open the sign-in form's hidden settings page.
   std::vector<std::string> settingsPageAddresses = {"127.0.0.1", "::1"};
   data::FormatSettings formatSettings;
+
+ private:
+  // Says once, in the log, which installed font stands in for a font of the
+  // fonts set-up that this host lacks.
+  void logFontStandIns();
 };
 
 // The one server module of the process.
