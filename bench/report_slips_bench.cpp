@@ -9,6 +9,7 @@
 #include "data/connection.h"
 #include "data/data_source.h"
 #include "data/query.h"
+#include "payslip/slip_data.h"
 #include "report/dataset_adapter.h"
 #include "report/memory_data_set.h"
 #include "report/pdf_export.h"
@@ -29,10 +30,7 @@ std::filesystem::path sourceDir() {
 }
 
 // The slip's heading month: December 2022, Buddhist year 2565.
-void answerMonth(const std::string& name, data::Value& value) {
-  if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
-  if (name == "YearSalary") value = data::Value(2565);
-}
+const data::DateTime kMonth = data::DateTime::date(2022, 12, 1);
 
 data::Value money(int64_t satang) {
   return data::Value(data::Currency::fromUnits(satang * 100));
@@ -61,10 +59,7 @@ struct Register {
   }
 
   void bind(report::Report& report) {
-    report.setDataSet("frxDBDataset1", &persons);
-    report.setDataSet("frxDBDataset2", &income);
-    report.setDataSet("frxDBDataset3", &deductions);
-    report.setValueCallback(answerMonth);
+    payslip::bindSlipData(report, persons, income, deductions, kMonth);
   }
 };
 
@@ -192,10 +187,7 @@ struct SqliteRegister {
   }
 
   void bind(report::Report& report) {
-    report.setDataSet("frxDBDataset1", readers[0].get());
-    report.setDataSet("frxDBDataset2", readers[1].get());
-    report.setDataSet("frxDBDataset3", readers[2].get());
-    report.setValueCallback(answerMonth);
+    payslip::bindSlipData(report, *readers[0], *readers[1], *readers[2], kMonth);
   }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,9 @@ class ObserverList {
     };
   }
 
+  // Every observer hears the change even when one of them fails; the first
+  // failure is raised again once all have been told, so that one consumer's
+  // refusal does not leave the others showing a state that has gone.
   void notify(Args... args) {
     // Callbacks may subscribe or unsubscribe others; walk a snapshot of ids
     // and keep the state alive should the owner go away meanwhile.
@@ -46,13 +50,19 @@ class ObserverList {
     std::vector<ObserverId> ids;
     ids.reserve(state->callbacks.size());
     for (const auto& entry : state->callbacks) ids.push_back(entry.first);
+    std::exception_ptr failure;
     for (ObserverId id : ids) {
       auto it = state->callbacks.find(id);
       if (it != state->callbacks.end()) {
         Callback callback = it->second;
-        callback(args...);
+        try {
+          callback(args...);
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
       }
     }
+    if (failure) std::rethrow_exception(failure);
   }
 
  private:

@@ -79,7 +79,17 @@ void Query::masterChanged() {
   for (const auto& field : masterLink_->masterFields)
     values.push_back(master && master->active() ? master->value(field) : Value());
   if (values == lastMasterValues_) return;
-  refetch();
+  try {
+    refetch();
+  } catch (...) {
+    // The master has moved already. A pending row that could not be posted
+    // (a check refused it, the database did) is dropped, so that the rows
+    // shown are the new master's; the reason still reaches the caller.
+    if (state() != DatasetState::Edit && state() != DatasetState::Insert) throw;
+    cancel();
+    refetch();
+    throw;
+  }
 }
 
 std::vector<Value> Query::bindValues(const std::vector<std::string>& order) const {

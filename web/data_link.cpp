@@ -76,4 +76,16 @@ std::string displayText(const data::Value& value) {
   }
 }
 
+std::string editText(const data::Value& value) {
+  if (value.isNull()) return {};
+  switch (value.kind()) {
+    case data::FieldType::Currency:
+      return data::formatFloat("0.00", value.asCurrency());
+    case data::FieldType::Float:
+      return data::formatFloat("0.00", data::Currency::fromDouble(value.asFloat()));
+    default:
+      return displayText(value);
+  }
+}
+
 }  // namespace web

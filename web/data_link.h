@@ -56,4 +56,8 @@ const char* stateName(data::DatasetState state);
 // dd/mm/yyyy, yes/no as a tick, null as nothing.
 std::string displayText(const data::Value& value);
 
+// A value as a row editor offers it for typing: amounts with two decimals and
+// no thousands separators, so that the text reads back as the same amount.
+std::string editText(const data::Value& value);
+
 }  // namespace web

@@ -94,7 +94,7 @@ Json DBGrid::currentValues() {
   for (auto& c : columns_) {
     const int index = ds->fieldIndex(c.fieldName);
     const std::string shown = index >= 0 ? displayText(ds->value(index)) : "";
-    values[c.fieldName] = shown;
+    values[c.fieldName] = index >= 0 ? editText(ds->value(index)) : "";
     if (c.editor) {
       // A look-up editor shows its entry and keeps the key it stands for.
       const std::optional<LookupRelation> relation = c.editor->relation();
@@ -255,6 +255,12 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
     data::Value v = key.is_string() && !key.get<std::string>().empty()
                         ? data::Value(key.get<std::string>())
                         : data::Value();
+    const Json typed = value.is_object() ? value.value("text", Json()) : Json();
+    if (v.isNull() && column.lookupTypedText && typed.is_string() &&
+        !typed.get<std::string>().empty()) {
+      applyTypedLookup(ds, column, typed.get<std::string>());
+      return;
+    }
     if (ds.value(relation->storeField) != v) dataSource()->setFieldValue(relation->storeField, v);
     return;
   }
@@ -262,17 +268,26 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   const std::string text = value.get<std::string>();
   const int index = ds.fieldIndex(column.fieldName);
   if (index < 0) return;
-  if (displayText(ds.value(index)) == text) return;
-  if (const auto relation = LookupRelation::ofLookupField(ds, column.fieldName)) {
-    // The typed text names an entry of the look-up field's list.
-    const std::optional<data::Value> key = relation->keyOf(text);
-    if (key && mayEdit(dataSource(), relation->storeField)) {
-      dataSource()->setFieldValue(relation->storeField, *key);
-    }
+  if (editText(ds.value(index)) == text) return;
+  if (LookupRelation::ofLookupField(ds, column.fieldName)) {
+    applyTypedLookup(ds, column, text);
     return;
   }
   if (!mayEdit(dataSource(), column.fieldName)) return;
   dataSource()->setFieldValue(column.fieldName, text.empty() ? data::Value() : data::Value(text));
+}
+
+void DBGrid::applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::string& text) {
+  // The typed text names an entry of the look-up field's list by the field's
+  // result: the whole text, exactly, the first entry in list order winning.
+  const auto relation = LookupRelation::ofLookupField(ds, column.fieldName);
+  if (!relation) return;
+  const int index = ds.fieldIndex(column.fieldName);
+  if (index >= 0 && editText(ds.value(index)) == text) return;
+  const std::optional<data::Value> key = relation->keyOf(text);
+  if (key && mayEdit(dataSource(), relation->storeField)) {
+    dataSource()->setFieldValue(relation->storeField, *key);
+  }
 }
 
 void DBGrid::applyRowEditor(const Json& values) {

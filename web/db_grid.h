@@ -42,6 +42,11 @@ struct GridColumn {
   // text is looked up by the field's result (exact match, list order) and
   // the key stored.
   DBLookupComboBox* editor = nullptr;
+  // With an editor over a look-up field: text typed into the editor that is
+  // none of its entries is looked up as text typed into a cell is (a match
+  // stores its key; no match leaves the key as it was). Without it, such
+  // text leaves the key empty. An emptied editor empties the key either way.
+  bool lookupTypedText = false;
   bool showSummary = false;
   // A value the summary handlers keep between calls; null between builds.
   data::Value auxValue;
@@ -111,6 +116,7 @@ class DBGrid : public Component {
   Json buildRows();
   Json currentValues();
   void applyValue(data::Dataset& ds, GridColumn& column, const Json& value);
+  void applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::string& text);
   static std::vector<data::Value> rowValues(const data::Dataset& ds);
 
   DataLink link_;

@@ -1,19 +1,227 @@
 #include "workspace/main_form.h"
 
+#include "data/format.h"
 #include "session/main_module.h"
+#include "workspace/password_box.h"
 
-TMainForm::TMainForm(TUniMainModule&) : web::Form("MainForm") {
-  setCaption("บริการพิมพ์สลิปเงินเดือน บุคลากรriz์oreduิdadu่zedัizuัduvuveve์");
-  setPosition("maximized");
-  UniPanel2 = add<web::Panel>("UniPanel2");
-  UniPanel2->setAlign(web::Align::Bottom);
-  UniPanel2->setHeight(23);
-  UniLabel7 = UniPanel2->add<web::Label>("UniLabel7", "User ");
-  UniLabel7->setBounds(8, 3, 400, 17);
-  UniLabel7->setFont({web::colors::kBlue, 0, false});
+namespace {
+
+// The date the picker holds when the form opens, whatever today is.
+const data::DateTime kStoredMonth = data::DateTime::date(2022, 7, 20);
+
+// Closes a list, gives it its parameters and opens it again.
+void reopen(data::Query& list, std::initializer_list<std::pair<const char*, std::string>> params) {
+  list.close();
+  for (const auto& [name, value] : params) list.params().setValue(name, value);
+  list.open();
+}
+
+// The band at the top of an inner page with its "choose an item" label.
+web::Panel* addPageHeader(web::TabSheet* page, const std::string& panel, const std::string& label,
+                          int height) {
+  web::Panel* band = page->add<web::Panel>(panel);
+  band->setAlign(web::Align::Top);
+  band->setHeight(height);
+  web::Label* caption = band->add<web::Label>(label, "เลือกรายการ");
+  caption->setBounds(16, 16, 200, 20);
+  return band;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TUniMainModule& module)
+    : web::Form("MainForm"), connection_(&module.UniConnection1), module_(&module) {
+  buildShell();
+  buildCatalogueLists();
+  buildRegisterLists();
+  buildRegisterPage();
+  buildPersonPage();
+  buildEntriesPage(UniTabSheet6);
+  buildCataloguePage(UniTabSheet5);
+  buildPerItemPage(UniTabSheet7);
+  buildPrint();
   OnCreate = [this](web::Component* sender) { UniFormCreate(sender); };
 }
 
+TMainForm::~TMainForm() {
+  // Data objects go before the components bound to them, newest first, so a
+  // detail list never outlives the source it names.
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+void TMainForm::buildShell() {
+  setCaption("บริการพิมพ์สลิปเงินเดือน บุคลากรriz์oreduิdadu่zedัizuัduvuveve์");
+  setClientSize(1226, 736);
+  setPosition("maximized");
+  setFont({web::colors::kNavy, 15, false});
+
+  UniPanel5 = add<web::Panel>("UniPanel5");
+  UniPanel5->setAlign(web::Align::Top);
+  UniPanel5->setHeight(25);
+  UniPanel5->setBorder(false);
+
+  UniPanel2 = add<web::Panel>("UniPanel2");
+  UniPanel2->setAlign(web::Align::Bottom);
+  UniPanel2->setHeight(23);
+  UniPanel2->setBorder(false);
+  UniLabel7 = UniPanel2->add<web::Label>("UniLabel7", "User ");
+  UniLabel7->setBounds(8, 3, 400, 17);
+  UniLabel7->setFont({web::colors::kBlue, 0, false});
+
+  UniPanel3 = add<web::Panel>("UniPanel3");
+  UniPanel3->setAlign(web::Align::Left);
+  UniPanel3->setWidth(441);
+  UniPanel3->setBorder(false);
+
+  unipanel4 = UniPanel3->add<web::Panel>("unipanel4");
+  unipanel4->setAlign(web::Align::Top);
+  unipanel4->setHeight(128);
+  unipanel4->setBorder(false);
+  UniLabel2 = unipanel4->add<web::Label>("UniLabel2", "กำหนดเดือนปี");
+  UniLabel2->setLeft(24);
+  UniLabel2->setTop(48);
+  UniDateTimePicker1 = unipanel4->add<web::DateTimePicker>("UniDateTimePicker1");
+  UniDateTimePicker1->setBounds(132, 39, 123, 34);
+  UniDateTimePicker1->setFont({web::colors::kGreen, 19, false});
+  UniDateTimePicker1->setDateFormat("MM/yyyy");
+  UniDateTimePicker1->setDate(kStoredMonth);
+  UniButton4 = unipanel4->add<web::Button>("UniButton4", "ค้นหา");
+  UniButton4->setBounds(269, 35, 80, 43);
+  UniButton4->setIcon("search");
+  UniButton4->setFont({web::colors::kBlue, 0, false});
+  UniButton4->OnClick = [this](web::Component* sender) { UniButton4Click(sender); };
+
+  UniPageControl2 = UniPanel3->add<web::PageControl>("UniPageControl2");
+  UniPageControl2->setAlign(web::Align::Client);
+  UniTabSheet4 = UniPageControl2->addPage("UniTabSheet4", "บุคลากร");
+  UniTabSheet5 = UniPageControl2->addPage("UniTabSheet5", "ข้อมูลรายการ");
+
+  UniSplitter1 = add<web::Splitter>("UniSplitter1");
+  UniSplitter1->setAlign(web::Align::Left);
+  UniSplitter1->setWidth(7);
+
+  UniPageControl1 = add<web::PageControl>("UniPageControl1");
+  UniPageControl1->setAlign(web::Align::Client);
+  UniTabSheet1 = UniPageControl1->addPage("UniTabSheet1", "ข้อมูลบุคคลกร");
+  UniTabSheet2 = UniPageControl1->addPage("UniTabSheet2", "บัญชีรายรับจ่าย");
+  UniPageControl3 = UniTabSheet2->add<web::PageControl>("UniPageControl3");
+  UniPageControl3->setAlign(web::Align::Client);
+  UniTabSheet6 = UniPageControl3->addPage("UniTabSheet6", "บันทึกรายคน");
+  UniTabSheet7 = UniPageControl3->addPage("UniTabSheet7", "บันทึกตามรายการ");
+  addPageHeader(UniTabSheet7, "UniPanel21", "UniLabel21", 53);
+  UniTabSheet3 = UniPageControl1->addPage("UniTabSheet3", "เอกสารประจำเดือน");
+  UniPageControl4 = UniTabSheet3->add<web::PageControl>("UniPageControl4");
+  UniPageControl4->setAlign(web::Align::Client);
+  UniTabSheet8 = UniPageControl4->addPage("UniTabSheet8", "รายบุคคล");
+  addPageHeader(UniTabSheet8, "UniPanel22", "UniLabel22", 53);
+  UniTabSheet9 = UniPageControl4->addPage("UniTabSheet9", " ข้อมูลรายการ ");
+  addPageHeader(UniTabSheet9, "UniPanel23", "UniLabel23", 52);
+  // The documents tab opens on its item page; no action of the workspace
+  // switches it.
+  UniPageControl4->setActivePage(UniTabSheet9);
+
+  UniTabSheet1->OnBeforeActivate = [this](web::Component* s, bool& allow) {
+    UniTabSheet1BeforeActivate(s, allow);
+  };
+  UniTabSheet3->OnBeforeActivate = [this](web::Component* s, bool& allow) {
+    UniTabSheet3BeforeActivate(s, allow);
+  };
+  UniTabSheet4->OnBeforeActivate = [this](web::Component* s, bool& allow) {
+    UniTabSheet4BeforeActivate(s, allow);
+  };
+  UniTabSheet5->OnBeforeActivate = [this](web::Component* s, bool& allow) {
+    UniTabSheet5BeforeActivate(s, allow);
+  };
+  UniTabSheet6->OnBeforeActivate = [this](web::Component* s, bool& allow) {
+    UniTabSheet6BeforeActivate(s, allow);
+  };
+  UniTabSheet7->OnBeforeActivate = [this](web::Component* s, bool& allow) {
+    UniTabSheet7BeforeActivate(s, allow);
+  };
+}
+
+void TMainForm::buildCatalogueLists() {
+  UniQuery2 = own<data::Query>(connection());
+  UniQuery2->setSql({"select * from datalist"});
+  UniQuery2->setUpdateSpec({"datalist", {"lcode"}, {"lcode", "lcase", "lname", "lsname", "cstat"}});
+  UniDataSource2 = own<data::DataSource>(UniQuery2);
+  UniDataSource2->setAutoEdit(false);
+
+  UniQuery9 = own<data::Query>(connection());
+  UniQuery9->setSql({
+      "SELECT P.*,T.tname, E.*, D.DEPNAME",
+      "FROM payment AS P ",
+      "LEFT OUTER JOIN employees AS E",
+      "ON P.code = E.code ",
+      "LEFT OUTER JOIN SRType AS T",
+      "ON E.types = T.tcode",
+      "LEFT OUTER JOIN mdep AS D",
+      "ON E.dept = D.DEPCODE",
+      "WHERE E.groupdata =:groupdata",
+      "AND P.montid = :montid",
+      "order by P.montid,P.lcode",
+  });
+  UniQuery9->setUpdateSpec({"payment", {"id"}, {"montid", "code", "lcode", "money"}, true, true});
+  UniQuery9->setMasterLink({UniDataSource2, {"lcode"}, {"lcode"}});
+  UniDataSource9 = own<data::DataSource>(UniQuery9);
+}
+
+std::string TMainForm::monthKey() const {
+  return data::formatDateTime("yyyymm", UniDateTimePicker1->date());
+}
+
 void TMainForm::UniFormCreate(web::Component*) {
-  UniLabel7->setCaption("User : " + UniMainModule()->UserName);
+  TUniMainModule& module = *UniMainModule();
+  UniPageControl2->setActivePage(UniTabSheet4);
+  UniPageControl1->setActivePage(UniTabSheet2);
+  UniPageControl3->setActivePage(UniTabSheet6);
+  reopen(*UniQuery1, {{"groupdata", module.GroupData}});
+  reopen(*UniQuery2, {});
+  reopen(*UniQuery3, {{"montid", monthKey()}});
+  reopen(*UniQuery4, {{"montid", monthKey()}});
+  reopen(*UniQuery9, {{"groupdata", module.GroupData}, {"montid", monthKey()}});
+  reopen(*UniQuery5, {});
+  reopen(*UniQuery6, {});
+  reopen(*UniQuery7, {});
+  reopen(*UniQuery8, {});
+  reopen(module.UniQuery11, {});
+  reopen(module.UniQuery12, {});
+  reopen(module.UniQuery13, {});
+  reopen(module.UniQuery14, {{"groupdata", module.GroupData}});
+  UniLabel7->setCaption("User : " + module.UserName);
+}
+
+void TMainForm::UniButton4Click(web::Component*) {
+  reopen(*UniQuery3, {{"montid", monthKey()}});
+  reopen(*UniQuery4, {{"montid", monthKey()}});
+  reopen(*UniQuery9, {{"groupdata", UniMainModule()->GroupData}, {"montid", monthKey()}});
+}
+
+// Page coupling: a tab the user brings to the front brings its partner page
+// to the front. A page brought forward this way does not run its own rule
+// (only a user's choice does), so the rules never chain.
+
+void TMainForm::UniTabSheet1BeforeActivate(web::Component*, bool&) {
+  UniPageControl2->setActivePage(UniTabSheet4);
+}
+
+void TMainForm::UniTabSheet3BeforeActivate(web::Component*, bool&) {
+  UniPageControl2->setActivePage(UniTabSheet4);
+}
+
+void TMainForm::UniTabSheet4BeforeActivate(web::Component*, bool&) {
+  UniPageControl1->setActivePage(UniTabSheet2);
+  UniPageControl3->setActivePage(UniTabSheet6);
+}
+
+void TMainForm::UniTabSheet5BeforeActivate(web::Component*, bool&) {
+  UniPageControl3->setActivePage(UniTabSheet7);
+}
+
+void TMainForm::UniTabSheet6BeforeActivate(web::Component*, bool&) {
+  UniPageControl2->setActivePage(UniTabSheet4);
+}
+
+void TMainForm::UniTabSheet7BeforeActivate(web::Component*, bool&) {
+  UniPageControl2->setActivePage(UniTabSheet5);
 }

@@ -1,9 +1,27 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/connection.h"
 #include "data/data_source.h"
 #include "data/query.h"
+#include "report/pdf_export.h"
+#include "report/report.h"
 #include "web/controls.h"
+#include "web/dataset_actions.h"
+#include "web/date_picker.h"
+#include "web/db_edit.h"
+#include "web/db_grid.h"
+#include "web/db_lookup.h"
+#include "web/edit.h"
 #include "web/form.h"
+#include "web/page_control.h"
+
+class StoredPasswordBox;
+class TUniMainModule;
 
 class TUniMainModule;
 
@@ -14,32 +32,243 @@ class TMainForm : public web::Form {
  public:
   // Builds the workspace for the session's module; the module outlives it.
   explicit TMainForm(TUniMainModule& module);
+  ~TMainForm() override;
 
   // ---- shell: regions, page controls, month bar (main_form.cpp) ----
+  // The month picker: the one source of the month key of the monthly lists.
+  web::DateTimePicker* UniDateTimePicker1;
+  // The picker's date as the month key "yyyymm", formatted afresh each call.
+  std::string monthKey() const;
+  web::Panel* UniPanel5;
   web::Panel* UniPanel2;
   web::Label* UniLabel7;
+  web::Panel* UniPanel3;
+  web::Panel* unipanel4;
+  web::Label* UniLabel2;
+  web::Button* UniButton4;
+  web::PageControl* UniPageControl2;
+  web::TabSheet* UniTabSheet4;
+  web::TabSheet* UniTabSheet5;
+  web::Splitter* UniSplitter1;
+  web::PageControl* UniPageControl1;
+  web::TabSheet* UniTabSheet1;
+  web::TabSheet* UniTabSheet2;
+  web::PageControl* UniPageControl3;
+  web::TabSheet* UniTabSheet6;
+  web::TabSheet* UniTabSheet7;
+  web::TabSheet* UniTabSheet3;
+  web::PageControl* UniPageControl4;
+  web::TabSheet* UniTabSheet8;
+  web::TabSheet* UniTabSheet9;
+  // The item catalogue and the per-item list; their pages come later, the
+  // creation sequence and the month search open them already.
+  data::Query* UniQuery2;
+  data::DataSource* UniDataSource2;
+  data::Query* UniQuery9;
+  data::DataSource* UniDataSource9;
   // ---- end of shell ----
 
   // ---- employee register and person page (register_page.cpp) ----
+  // The register: persons of the signed-in user's data group.
+  data::Query* UniQuery1;
+  // Presents the register; the monthly entry lists take it as their master.
+  data::DataSource* UniDataSource1;
+  // The position and status lists of the person page.
+  data::Query* UniQuery5;
+  data::DataSource* UniDataSource5;
+  data::Query* UniQuery6;
+  data::DataSource* UniDataSource6;
+  web::Panel* UniPanel8;
+  web::BitBtn* UniBitBtn1;
+  web::BitBtn* UniBitBtn2;
+  web::BitBtn* UniBitBtn3;
+  web::BitBtn* UniBitBtn4;
+  web::BitBtn* UniBitBtn5;
+  web::BitBtn* UniBitBtn6;
+  web::BitBtn* UniBitBtn7;
+  web::ActionList* UniActionList1;
+  web::DatasetAction* DatasetDelete1;
+  web::DatasetAction* DatasetRefresh1;
+  web::DatasetAction* DatasetCancel1;
+  web::DatasetAction* DatasetInsert1;
+  web::DatasetAction* DatasetEdit1;
+  web::DatasetAction* DatasetPost1;
+  web::DBGrid* UniDBGrid1;
+  web::Edit* UniEdit1;
+  web::Edit* UniEdit2;
+  web::Edit* UniEdit3;
+  web::Edit* UniEdit4;
+  web::Edit* UniEdit5;
+  web::Edit* UniEdit6;
+  web::DBEdit* UniDBEdit1;
+  web::DBEdit* UniDBEdit2;
+  web::DBEdit* UniDBEdit3;
+  web::DBLookupComboBox* UniDBLookupComboBox1;
+  web::DBEdit* UniDBEdit4;
+  web::DBLookupComboBox* UniDBLookupComboBox2;
+  web::DBEdit* UniDBEdit5;
+  web::DBLookupComboBox* UniDBLookupComboBox5;
+  // The taxpayer number has no column: shown empty and read-only.
+  web::Edit* UniDBEdit6;
+  web::DBLookupComboBox* UniDBLookupComboBox6;
+  web::DBLookupComboBox* UniDBLookupComboBox7;
+  // The person's password: never sent to the browser (see StoredPasswordBox).
+  StoredPasswordBox* UniDBEdit7;
   // ---- end of employee register ----
 
   // ---- per-employee monthly entries (entries_page.cpp) ----
+  // Builds the page "บันทึกรายคน" inside its tab: the selected person's
+  // income lines on the left and deduction lines on the right, for the month
+  // the lists were last opened with. The register must exist already: both
+  // lists follow its current person.
+  void buildEntriesPage(web::TabSheet* page);
+  // Income and deduction lines of the register's current person; the shell
+  // reopens them with :montid. The pay slip reads them as they stand.
+  data::Query* UniQuery3 = nullptr;
+  data::DataSource* UniDataSource3 = nullptr;
+  data::Query* UniQuery4 = nullptr;
+  data::DataSource* UniDataSource4 = nullptr;
+  // Income and deduction items: the look-up of each list's item name and the
+  // entries of its item editor. Opened once by the shell.
+  data::Query* UniQuery7 = nullptr;
+  data::DataSource* UniDataSource7 = nullptr;
+  data::Query* UniQuery8 = nullptr;
+  data::DataSource* UniDataSource8 = nullptr;
+  web::Panel* EntriesHeader = nullptr;
+  web::Label* EntriesHeaderLabel = nullptr;
+  web::Panel* EntriesIncomePanel = nullptr;
+  web::Panel* EntriesIncomeBar = nullptr;
+  web::DBNavigator* UniDBNavigator2 = nullptr;
+  web::DBGrid* UniDBGrid3 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox3 = nullptr;
+  web::Splitter* UniSplitter2 = nullptr;
+  web::Panel* EntriesDeductionPanel = nullptr;
+  web::Panel* EntriesDeductionBar = nullptr;
+  web::DBNavigator* UniDBNavigator4 = nullptr;
+  web::DBGrid* UniDBGrid4 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox4 = nullptr;
   // ---- end of per-employee entries ----
 
   // ---- pay slip print (print.cpp) ----
+  // Shows the latest pay slip document.
+  web::URLFrame* UniURLFrame1;
+  // The report: the template of the last print and its prepared pages.
+  report::Report frxReport1;
+  // The PDF settings of every print.
+  report::PdfSettings frxPDFExport1;
+  // Shown to the user when a print could not make its document; what
+  // failed follows on the next line.
+  static constexpr const char* kPrintFailedMessage = "พิมพ์สลิปเงินเดือนไม่สำเร็จ";
   // ---- end of pay slip print ----
+
+  // ---- item catalogue (catalogue_page.cpp) ----
+  // Builds the page "ข้อมูลรายการ": the navigator's tool bar over the grid of
+  // every item. The list and its source belong to the shell, which opens them.
+  void buildCataloguePage(web::TabSheet* page);
+  web::Panel* UniPanel7 = nullptr;
+  web::DBNavigator* UniDBNavigator1 = nullptr;
+  web::DBGrid* UniDBGrid2 = nullptr;
+  web::Edit* UniEdit7 = nullptr;
+  web::Edit* UniEdit8 = nullptr;
+  web::Edit* UniEdit9 = nullptr;
+  web::Edit* UniEdit10 = nullptr;
+  // Shown when an item code is not one to three decimal digits: the income
+  // and deduction statements read the code as a number.
+  static constexpr const char* kBadItemCodeMessage = "รหัสรายการต้องเป็นตัวเลข 1 ถึง 3 หลัก";
+  // ---- end of item catalogue ----
+
+  // ---- per-item monthly entries (per_item_page.cpp) ----
+  // Builds the page "บันทึกตามรายการ" below the header band the shell gives
+  // it: the lines of the catalogue's current item for the persons of the
+  // group. The catalogue must exist already: the list follows its current item.
+  void buildPerItemPage(web::TabSheet* page);
+  web::Panel* PerItemBar = nullptr;
+  web::DBNavigator* UniDBNavigator3 = nullptr;
+  web::DBGrid* UniDBGrid5 = nullptr;
+  web::Splitter* UniSplitter3 = nullptr;
+  // The person column's pick list: the group's persons, code and name.
+  web::DBLookupComboBox* PerItemPersonEditor = nullptr;
+  web::Edit* UniEdit14 = nullptr;
+  web::Edit* UniEdit15 = nullptr;
+  web::Edit* UniEdit16 = nullptr;
+  web::Edit* UniEdit17 = nullptr;
+  // Shown when a line is started while the catalogue has no saved current
+  // item: the line would be stored without an item.
+  static constexpr const char* kNoCatalogueItemMessage = "กรุณาเลือกรายการในหน้าข้อมูลรายการก่อนบันทึก";
+  // ---- end of per-item monthly entries ----
 
  private:
   // ---- shell handlers ----
+  // Creates a data object (query, data source) that lives as long as the
+  // form and is freed before the form's components, in reverse order.
+  template <class T, class... Args>
+  T* own(Args&&... args) {
+    auto object = std::make_shared<T>(std::forward<Args>(args)...);
+    owned_.push_back(object);
+    return object.get();
+  }
+  // The session's connection, on which every list of the form runs.
+  data::Connection& connection() const { return *connection_; }
+  data::Connection* connection_ = nullptr;
+  // The session module whose lists the person page presents.
+  TUniMainModule* module_ = nullptr;
+  std::vector<std::shared_ptr<void>> owned_;
+
+  void buildShell();
+  void buildCatalogueLists();
   void UniFormCreate(web::Component* sender);
+  void UniButton4Click(web::Component* sender);
+  void UniTabSheet1BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet3BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet4BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet5BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet6BeforeActivate(web::Component* sender, bool& allow);
+  void UniTabSheet7BeforeActivate(web::Component* sender, bool& allow);
   // ---- end of shell handlers ----
 
   // ---- register handlers ----
+  void buildRegisterLists();
+  void buildRegisterPage();
+  void buildPersonPage();
+  void UniDBGrid1ColumnFilter(web::DBGrid* sender, web::GridColumn& column,
+                              const data::Value& value);
+  void UniDBGrid1ClearFilters(web::Component* sender);
+  void UniQuery1BeforeDelete(data::Dataset& dataset, data::ProceedDelete proceed);
   // ---- end of register handlers ----
 
   // ---- entries handlers ----
+  void UniQuery3NewRecord(data::Dataset& dataSet);
+  void UniQuery4NewRecord(data::Dataset& dataSet);
+  void UniQuery3BeforePost(data::Dataset& dataSet);
+  void UniQuery4BeforePost(data::Dataset& dataSet);
+  void UniDBGrid3ColumnSummary(web::GridColumn& column, const data::Value& value);
+  void UniDBGrid3ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                     std::string& result);
+  void UniDBGrid4ColumnSummary(web::GridColumn& column, const data::Value& value);
+  void UniDBGrid4ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                     std::string& result);
   // ---- end of entries handlers ----
 
   // ---- print handlers ----
+  void buildPrint();
+  void UniBitBtn7Click(web::Component* sender);
   // ---- end of print handlers ----
+
+  // ---- item catalogue handlers ----
+  void UniDBGrid2ColumnFilter(web::DBGrid* sender, web::GridColumn& column,
+                              const data::Value& value);
+  void UniQuery2BeforePost(data::Dataset& dataSet);
+  void UniQuery2BeforeDelete(data::Dataset& dataSet, data::ProceedDelete proceed);
+  // ---- end of item catalogue handlers ----
+
+  // ---- per-item entries handlers ----
+  void UniDBGrid5ColumnFilter(web::DBGrid* sender, web::GridColumn& column,
+                              const data::Value& value);
+  void UniDBGrid5ColumnSummary(web::GridColumn& column, const data::Value& value);
+  void UniDBGrid5ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                     std::string& result);
+  void UniQuery9NewRecord(data::Dataset& dataSet);
+  void UniQuery9BeforePost(data::Dataset& dataSet);
+  void UniQuery9AfterPost(data::Dataset& dataSet);
+  // ---- end of per-item entries handlers ----
 };

@@ -112,6 +112,40 @@ TEST_P(MasterDetailTest, NewDetailRowTakesTheMastersValueAfterTheNewRecordEvent)
             Value(int64_t{1}));
 }
 
+TEST_P(MasterDetailTest, PendingRowThatCannotBePostedWhenTheMasterMovesIsDroppedForTheNewRows) {
+  persons->open();
+  income->open();
+  // A second consumer of the master, told after the detail.
+  int laterObserverCalls = 0;
+  personsSource.subscribe([&](data::DataChange) { ++laterObserverCalls; });
+  income->events.beforePost = [](data::Dataset& ds) {
+    if (ds.value("money").isNull()) throw data::Abort();
+  };
+
+  // A row that passes is posted for the person it was started for.
+  income->append();
+  income->setValue("montid", "202207");
+  income->setValue("lcode", "102");
+  income->setValue("money", 2);
+  persons->next();
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101"}));
+  EXPECT_EQ(scalar("select count(*) from payment where code = '000001' and money = 2"),
+            Value(int64_t{1}));
+
+  // A refused row is dropped: the detail shows the new person's rows, the
+  // refusal reaches the caller and every consumer still hears the move.
+  income->append();
+  income->setValue("lcode", "102");
+  laterObserverCalls = 0;
+  EXPECT_THROW(persons->first(), data::Abort);
+  EXPECT_EQ(persons->value("code"), Value("000001"));
+  EXPECT_EQ(income->state(), data::DatasetState::Browse);
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101", "102", "102"}));
+  EXPECT_EQ(income->paramByName("code").value, Value("000001"));
+  EXPECT_GT(laterObserverCalls, 0);
+  EXPECT_EQ(scalar("select count(*) from payment where money is null"), Value(int64_t{0}));
+}
+
 TEST_P(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
   items =
       query({"select * from datalist AS D", "where ((D.lcode - 100) < 100)", "order by D.lcode"});

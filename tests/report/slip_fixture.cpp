@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "payslip/slip_data.h"
+
 namespace report::testing {
 
 std::filesystem::path sourceDir() {
@@ -45,13 +47,7 @@ void SlipData::addDeduction(const std::string& code, const std::string& item, co
 }
 
 void SlipData::bind(Report& report, data::DateTime month) {
-  report.setDataSet("frxDBDataset1", &persons);
-  report.setDataSet("frxDBDataset2", &income);
-  report.setDataSet("frxDBDataset3", &deductions);
-  report.setValueCallback([month](const std::string& name, data::Value& value) {
-    if (name == "DateSalary") value = data::Value(month);
-    if (name == "YearSalary") value = data::Value(month.year + 543);
-  });
+  payslip::bindSlipData(report, persons, income, deductions, month);
 }
 
 TempDir::TempDir() {

@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/data_source.h"
 #include "data/query.h"
+#include "payslip/slip_data.h"
 #include "pdf_reader.h"
 #include "report/dataset_adapter.h"
 #include "report/pdf_export.h"
@@ -57,13 +58,8 @@ class SqliteSlipTest : public ::testing::Test {
     incomeReader = std::make_unique<DatasetAdapter>(*income);
     deductionsReader = std::make_unique<DatasetAdapter>(*deductions);
     report.loadFromFile(testing::slipTemplate());
-    report.setDataSet("frxDBDataset1", personsReader.get());
-    report.setDataSet("frxDBDataset2", incomeReader.get());
-    report.setDataSet("frxDBDataset3", deductionsReader.get());
-    report.setValueCallback([](const std::string& name, data::Value& value) {
-      if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
-      if (name == "YearSalary") value = data::Value(2565);
-    });
+    payslip::bindSlipData(report, *personsReader, *incomeReader, *deductionsReader,
+                          data::DateTime::date(2022, 12, 1));
   }
 
   std::unique_ptr<data::Query> query(std::vector<std::string> lines) {

@@ -292,6 +292,21 @@ TEST_F(DataFormsTest, RefusedPostKeepsTheRowInTheEditorWithItsValues) {
   EXPECT_EQ(column(1).size(), 3u);
 }
 
+TEST_F(DataFormsTest, RowEditorOffersAmountsAsTextThatReadsBack) {
+  // The cell shows thousands separators; the editor's text must post as is.
+  client->find("Grid").raise("edit");
+  ASSERT_EQ(grid()["state"], "edit");
+  EXPECT_EQ(grid()["editValues"]["money"], "1000.25");
+  client->find("Grid").raise("post", {{"values", {{"note", "alpha"}, {"money", "1000.25"}}}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(grid()["state"], "browse");
+
+  client->find("Grid").raise("edit");
+  client->find("Grid").raise("post", {{"values", {{"note", "alpha"}, {"money", "1500.5"}}}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(column(2)[0], "1,500.50");
+}
+
 TEST_F(DataFormsTest, LeavingAnUntouchedNewRowDropsIt) {
   client->find("Grid").raise("select", {{"row", 2}});
   pressNav("insert");
@@ -319,6 +334,33 @@ TEST_F(DataFormsTest, TypedNameOfALookupColumnStoresTheKey) {
   client->find("Grid").raise("edit");
   client->find("Grid").raise("post", {{"values", {{"lookupLcode", "tax"}}}});
   EXPECT_EQ(form().Lines->value("lcode").asText(), "201") << "names match exactly";
+}
+
+TEST_F(DataFormsTest, EditorTextThatIsNoEntryIsLookedUpOnlyWhenTheColumnAsks) {
+  const auto post = [&](const Json& item) {
+    client->find("Grid").raise("edit");
+    client->find("Grid").raise("post", {{"values", {{"lookupLcode", item}}}});
+    return form().Lines->value("lcode").isNull() ? std::string("NULL")
+                                                 : form().Lines->value("lcode").asText();
+  };
+  struct Step {
+    const char* what;
+    Json item;
+    const char* stored;
+  };
+  // By default, text that is none of the editor's entries leaves no key.
+  EXPECT_EQ(post({{"key", ""}, {"text", "Tax"}}), "NULL");
+  form().Grid->columns()[0].lookupTypedText = true;
+  const Step steps[] = {
+      {"a chosen entry's key wins over the text", {{"key", "102"}, {"text", "Tax"}}, "102"},
+      {"a name typed whole is looked up", {{"key", ""}, {"text", "Tax"}}, "201"},
+      {"a name of nobody keeps the key", {{"key", ""}, {"text", "Nobody"}}, "201"},
+      {"letter case counts", {{"key", ""}, {"text", "salary"}}, "201"},
+      {"an emptied editor empties the key", {{"key", ""}, {"text", ""}}, "NULL"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(post(step.item), step.stored) << step.what;
+  }
 }
 
 TEST_F(DataFormsTest, NavigatorDeleteAsksFirstAndDeletesOnlyOnYes) {

@@ -203,7 +203,8 @@ export const grid = {
         const v = values[c.field] || {};
         ed.setChoice?.(v.key ?? '', v.text ?? '');
         td.appendChild(ed.el);
-        readers[c.field] = () => ({ key: ed.choiceKey() });
+        // The typed text goes too: a column may look a typed name up itself.
+        readers[c.field] = () => ({ key: ed.choiceKey(), text: ed.input ? ed.input.value : '' });
         first = first || ed.el.querySelector('input');
       } else if (c.readOnly) {
         td.textContent = values[c.field] ?? '';

@@ -1,0 +1,55 @@
+// The per-employee entries page in a real browser: pick a person, add an
+// income line through the row editor and see the totals row follow.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, launchBrowser } from './harness.js';
+
+let app;
+let browser;
+
+before(async () => {
+  app = await startApp({ settings: { connection: { provider: 'SQLite', database: 'db/QuendarDB.db' } } });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+const byName = (page, name) => page.locator(`[data-name="${name}"]`);
+const total = (page, grid) => byName(page, grid).locator('tr.q-grid-summary td').last();
+
+test('pick a person, add an income line in the row editor and the total follows', async () => {
+  const { page } = browser;
+  await page.goto(app.url);
+  await byName(page, 'UniLoginForm1').waitFor();
+  await byName(page, 'UniEdit1').locator('input').fill('payroll1');
+  await byName(page, 'UniEdit2').locator('input').fill('1234');
+  await byName(page, 'UniButton1').click();
+  await byName(page, 'UniDBGrid3').waitFor();
+  assert.equal(await total(page, 'UniDBGrid3').textContent(), '฿ 38,050.00 ');
+
+  // The second person of the register: 650002, with two income lines in 07/2022.
+  await byName(page, 'UniDBGrid1').locator('tr[data-row="1"] td').first().click();
+  await page.locator('[data-name="UniDBGrid3"] tr.q-grid-summary td:text-is("฿ 25,515.50 ")').waitFor();
+  assert.equal(await byName(page, 'UniDBGrid3').locator('tr[data-row]').count(), 2);
+
+  await byName(page, 'UniDBNavigator2').locator('button[data-button="insert"]').click();
+  const editor = byName(page, 'UniDBGrid3').locator('tr.q-roweditor');
+  await editor.waitFor();
+  // The item box narrows by any part of an entry.
+  const item = byName(page, 'UniDBLookupComboBox3');
+  await item.locator('input').fill('ค่าเช่า');
+  await item.locator('li', { hasText: '106 - เงินค่าเช่าบ้าน' }).click();
+  await editor.locator('input[aria-label=" จำนวนเงิน"]').fill('1500');
+  await editor.getByRole('button', { name: 'บันทึก' }).click();
+
+  await page.locator('[data-name="UniDBGrid3"] tr.q-grid-summary td:text-is("฿ 27,015.50 ")').waitFor();
+  await editor.waitFor({ state: 'detached' });
+  const rows = await byName(page, 'UniDBGrid3').locator('tr[data-row]').evaluateAll(
+    trs => trs.map(tr => [...tr.querySelectorAll('td')].map(td => td.textContent).join('|')));
+  assert.equal(rows.length, 3);
+  assert.ok(rows.includes('202207|เงินค่าเช่าบ้าน|1,500.00'), rows.join('\n'));
+  assert.equal(await byName(page, 'UniDBGrid3').locator('tr.q-grid-summary td').nth(1).textContent(), 'รวมรายได้: ');
+});

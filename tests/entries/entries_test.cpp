@@ -1,0 +1,335 @@
+// The per-employee entries page after sign-in on the demo database: the two
+// lists follow the register's person, lines are checked before they are
+// stored, and the totals rows follow every change.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../signin/signin_fixture.h"
+#include "data/connection.h"
+#include "data/query.h"
+#include "web/testing/test_client.h"
+
+namespace {
+
+using web::Json;
+using web::testing::TestClient;
+
+constexpr const char* kNoAmount = "กรุณาระบุจำนวนเงิน";
+constexpr const char* kNoItem = "กรุณาระบุรายการ";
+constexpr const char* kNoPerson = "กรุณาเลือกบุคลากรในทะเบียนก่อนบันทึกรายการ";
+
+// The demo data of group 01 in 202207: 650001 first in the register, then 650002.
+constexpr const char* kFirstPersonIncome = "฿ 38,050.00 ";
+constexpr const char* kFirstPersonDeductions = "฿ 11,057.00 ";
+
+struct Side {
+  const char* grid;
+  const char* navigator;
+  const char* label;
+};
+const Side kIncome{"UniDBGrid3", "UniDBNavigator2", "รวมรายได้: "};
+const Side kDeductions{"UniDBGrid4", "UniDBNavigator4", "รวมเงินหัก: "};
+
+class EntriesTest : public signin_test::SignInFixture {
+ protected:
+  // Signs in; the workspace opens on 07/2022 with the register's first person.
+  std::unique_ptr<TestClient> openWorkspace(const std::string& login = "payroll1",
+                                            const std::string& password = "1234") {
+    auto client = std::make_unique<TestClient>(app());
+    signIn(*client, login, password);
+    EXPECT_EQ(client->formName(), "MainForm");
+    EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+    return client;
+  }
+
+  static Json grid(TestClient& client, const Side& side) { return client.find(side.grid).extra(); }
+  // Each row as "montid|item|amount".
+  static std::vector<std::string> rows(TestClient& client, const Side& side) {
+    std::vector<std::string> out;
+    const Json sent = grid(client, side);
+    for (const Json& row : sent["rows"]) {
+      out.push_back(row[0].get<std::string>() + "|" + row[1].get<std::string>() + "|" +
+                    row[2].get<std::string>());
+    }
+    return out;
+  }
+  // The text under the amount column, "" when the grid shows no totals row.
+  static std::string total(TestClient& client, const Side& side) {
+    const Json summary = grid(client, side)["summary"];
+    return summary.is_array() ? summary[2]["text"].get<std::string>() : "";
+  }
+  static void selectPerson(TestClient& client, int row) {
+    client.find("UniDBGrid1").raise("select", {{"row", row}});
+  }
+  static void press(TestClient& client, const Side& side, const char* button) {
+    client.find(side.navigator).raise("press", {{"button", button}});
+  }
+  // Saves the row editor with an item key ("" for none) and the typed amount.
+  static void saveRow(TestClient& client, const Side& side, const std::string& item,
+                      const std::string& amount) {
+    client.find(side.grid).raise(
+        "post", {{"values", {{"lookupLcode", {{"key", item}}}, {"money", amount}}}});
+  }
+  static void addLine(TestClient& client, const Side& side, const std::string& item,
+                      const std::string& amount) {
+    press(client, side, "insert");
+    saveRow(client, side, item, amount);
+  }
+  static std::string state(TestClient& client, const Side& side) {
+    return grid(client, side)["state"].get<std::string>();
+  }
+  static void search(TestClient& client, int year, int month) {
+    client.find("UniDateTimePicker1").pick(data::DateTime::date(year, month, 1));
+    client.find("UniButton4").click();
+  }
+
+  // Payment lines as stored, "montid|code|lcode|money" in id order.
+  std::vector<std::string> storedLines(const std::string& where) {
+    data::Connection db;
+    db.setProviderName(data::Connection::kSqlite);
+    db.setDatabase(databaseFile().string());
+    db.connect();
+    data::Query query(db);
+    query.setSql(
+        {"select montid, code, lcode, money from payment where " + where + " order by id"});
+    query.open();
+    std::vector<std::string> out;
+    for (; !query.eof(); query.next()) {
+      const data::Value money = query.fieldByName("money").value();
+      out.push_back(query.fieldByName("montid").asText() + "|" +
+                    query.fieldByName("code").asText() + "|" + query.fieldByName("lcode").asText() +
+                    "|" + (money.isNull() ? "NULL" : money.asCurrency().toString()));
+    }
+    return out;
+  }
+};
+
+TEST_F(EntriesTest, ListsShowTheSelectedPersonsLinesOfTheMonthAndFollowTheRegister) {
+  auto client = openWorkspace();
+  // Item 200 (neither kind) shows in neither list; amounts show two decimals.
+  EXPECT_EQ(
+      rows(*client, kIncome),
+      (std::vector<std::string>{"202207|เงินเดือน|28,550.00", "202207|เงินประจำตำแหน่ง|3,500.00",
+                                "202207|ค่าตอบแทนรายเดือน|3,500.00", "202207|เงินค่าเช่าบ้าน|2,500.00"}));
+  EXPECT_EQ(rows(*client, kDeductions).size(), 7u);
+  EXPECT_EQ(rows(*client, kDeductions).front(), "202207|ภาษีหัก ณ ที่จ่าย|1,245.50");
+
+  selectPerson(*client, 1);
+  EXPECT_EQ(rows(*client, kIncome),
+            (std::vector<std::string>{"202207|เงินเดือนตกเบิก|1,215.50", "202207|เงินเดือน|24,300.00"}));
+  EXPECT_EQ(
+      rows(*client, kDeductions),
+      (std::vector<std::string>{
+          "202207|ภาษีหัก ณ ที่จ่าย|610.25", "202207|เงินสะสมกองทุนบำเหน็จบำนาญข้าราชการส่วนท้องถิ่น|729.00",
+          "202207|ค่าหุ้นสหกรณ์ออมทรัพย์|500.00", "202207|เงินฌาปนกิจสงเคราะห์|120.00"}));
+
+  // The item editors offer the items of their own kind, code and name.
+  const Json incomeItems = client->find("UniDBLookupComboBox3").prop("items");
+  ASSERT_EQ(incomeItems.size(), 8u);
+  EXPECT_EQ(incomeItems[0]["text"], "050 - เงินเดือนตกเบิก");
+  const Json deductionItems = client->find("UniDBLookupComboBox4").prop("items");
+  ASSERT_EQ(deductionItems.size(), 11u);
+  EXPECT_EQ(deductionItems[0]["key"], "201");
+}
+
+TEST_F(EntriesTest, ChecksBeforePostingReportOnlyTheFirstFailureAndKeepTheRowEditorOpen) {
+  struct Case {
+    const char* what;
+    std::string item;
+    std::string amount;
+    const char* refusal;  // null: stored
+    std::string shownAmount = "";
+  };
+  const Case cases[] = {
+      {"item without amount", "104", "", kNoAmount},
+      {"neither amount nor item", "", "", kNoAmount},
+      {"amount without item", "", "150", kNoItem, "150.00"},
+      {"a deduction item in the income list", "201", "150", kNoItem, "150.00"},
+      {"an item code of no item", "999", "150", kNoItem, "150.00"},
+      {"an amount of 0", "104", "0", nullptr},
+      {"a negative amount", "105", "-25.5", nullptr},
+  };
+  auto client = openWorkspace();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = storedLines("code = '650001' and montid = '202207'");
+    addLine(*client, kIncome, c.item, c.amount);
+    if (c.refusal) {
+      EXPECT_EQ(client->boxTexts(), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(client->boxes().front().type, "information");
+      EXPECT_EQ(state(*client, kIncome), "insert");
+      // What was typed stays in the row editor.
+      const Json edit = grid(*client, kIncome)["editValues"];
+      EXPECT_EQ(edit["lookupLcode"]["key"], c.item);
+      EXPECT_EQ(edit["money"], c.shownAmount);
+      EXPECT_EQ(storedLines("code = '650001' and montid = '202207'"), before);
+      client->dismissAll();
+      client->find(kIncome.grid).raise("cancel");
+    } else {
+      EXPECT_TRUE(client->boxes().empty());
+      EXPECT_EQ(state(*client, kIncome), "browse");
+      auto after = storedLines("code = '650001' and montid = '202207'");
+      ASSERT_EQ(after.size(), before.size() + 1);
+      EXPECT_EQ(after.back(),
+                "202207|650001|" + c.item + "|" + data::Currency::parse(c.amount)->toString());
+    }
+  }
+  // The deduction list checks by its own item list.
+  addLine(*client, kDeductions, "101", "10");
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNoItem});
+  EXPECT_EQ(state(*client, kDeductions), "insert");
+  client->dismissAll();
+  client->find(kDeductions.grid).raise("cancel");
+}
+
+TEST_F(EntriesTest, NewLineTakesThePickersMonthAndStaysVisibleAfterPost) {
+  auto client = openWorkspace();
+  // Moving the picker alone reopens nothing.
+  client->find("UniDateTimePicker1").pick(data::DateTime::date(2022, 9, 15));
+  EXPECT_EQ(rows(*client, kIncome).size(), 4u);
+
+  press(*client, kDeductions, "insert");
+  EXPECT_EQ(grid(*client, kDeductions)["editValues"]["montid"], "202209");
+  saveRow(*client, kDeductions, "203", "750");
+  EXPECT_TRUE(client->boxes().empty());
+  EXPECT_EQ(state(*client, kDeductions), "browse");
+  const auto shown = rows(*client, kDeductions);
+  EXPECT_EQ(shown.size(), 8u);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "202209|เงินสมทบกองทุนประกันสังคม|750.00"),
+            shown.end());
+  // The link gave the line its person.
+  EXPECT_EQ(storedLines("montid = '202209'"),
+            std::vector<std::string>{"202209|650001|203|750.0000"});
+
+  // The search for that month shows just that line.
+  search(*client, 2022, 9);
+  EXPECT_EQ(rows(*client, kDeductions),
+            std::vector<std::string>{"202209|เงินสมทบกองทุนประกันสังคม|750.00"});
+  EXPECT_TRUE(rows(*client, kIncome).empty());
+}
+
+TEST_F(EntriesTest, TotalsRowsFollowOpenPostDeleteAndPersonChange) {
+  // A stored line without an amount shows and counts as zero.
+  execute(
+      "insert into payment (montid, code, lcode, money) values ('202207', '650001', '107', "
+      "NULL)");
+  auto client = openWorkspace();
+  const Json summary = grid(*client, kIncome)["summary"];
+  ASSERT_TRUE(summary.is_array());
+  EXPECT_TRUE(summary[0].is_null());
+  EXPECT_EQ(summary[1]["text"], "รวมรายได้: ");
+  EXPECT_EQ(summary[1]["font"], (Json{{"color", "#008000"}, {"bold", true}}));
+  EXPECT_EQ(summary[2]["text"], kFirstPersonIncome);
+  EXPECT_EQ(summary[2]["font"], (Json{{"color", "#000080"}, {"size", 11}, {"bold", true}}));
+  EXPECT_EQ(rows(*client, kIncome).back(), "202207|เงินเพิ่มพิเศษสำหรับการสู้รบ|");
+  EXPECT_EQ(grid(*client, kDeductions)["summary"][1]["text"], "รวมเงินหัก: ");
+  EXPECT_EQ(total(*client, kDeductions), kFirstPersonDeductions);
+
+  addLine(*client, kIncome, "105", "1234.5");
+  EXPECT_EQ(total(*client, kIncome), "฿ 39,284.50 ");
+
+  // The navigator's delete asks first; No keeps the line.
+  const auto shown = rows(*client, kIncome);
+  const auto salary = std::find(shown.begin(), shown.end(), "202207|เงินเดือน|28,550.00");
+  ASSERT_NE(salary, shown.end());
+  client->find(kIncome.grid).raise("select", {{"row", salary - shown.begin()}});
+  press(*client, kIncome, "delete");
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{"Delete record?"});
+  client->answer(web::mrNo);
+  EXPECT_EQ(total(*client, kIncome), "฿ 39,284.50 ");
+  press(*client, kIncome, "delete");
+  client->answer(web::mrYes);
+  EXPECT_EQ(total(*client, kIncome), "฿ 10,734.50 ");
+
+  selectPerson(*client, 1);
+  EXPECT_EQ(total(*client, kIncome), "฿ 25,515.50 ");
+  EXPECT_EQ(total(*client, kDeductions), "฿ 1,959.25 ");
+  selectPerson(*client, 0);
+  EXPECT_EQ(total(*client, kIncome), "฿ 10,734.50 ");
+  EXPECT_EQ(total(*client, kDeductions), kFirstPersonDeductions);
+}
+
+TEST_F(EntriesTest, AmountOfAStoredLineEditedInTheRowEditorChangesTheTotal) {
+  auto client = openWorkspace();
+  client->find(kIncome.grid).raise("edit");
+  ASSERT_EQ(state(*client, kIncome), "edit");
+  const Json edit = grid(*client, kIncome)["editValues"];
+  EXPECT_EQ(edit["money"], "28550.00");
+  EXPECT_EQ(edit["lookupLcode"]["key"], "101");
+  client->find(kIncome.grid)
+      .raise("post",
+             {{"values",
+               {{"montid", "202207"}, {"lookupLcode", {{"key", "101"}}}, {"money", "29550.00"}}}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(total(*client, kIncome), "฿ 39,050.00 ");
+  EXPECT_EQ(storedLines("code = '650001' and montid = '202207' and lcode = '101'"),
+            std::vector<std::string>{"202207|650001|101|29550.0000"});
+}
+
+TEST_F(EntriesTest, TotalsOfHalfAndNegativeAmountsAndNoTotalsForAnEmptyList) {
+  auto client = openWorkspace();
+  search(*client, 2023, 1);
+  for (const Side& side : {kIncome, kDeductions}) {
+    EXPECT_TRUE(rows(*client, side).empty());
+    EXPECT_TRUE(grid(*client, side)["summary"].is_null());
+  }
+  addLine(*client, kIncome, "101", "0.5");
+  EXPECT_EQ(total(*client, kIncome), "฿ .50 ");
+  addLine(*client, kIncome, "102", "-2000");
+  EXPECT_EQ(total(*client, kIncome), "฿ -1,999.50 ");
+  // The deduction list was sent again meanwhile and still has no totals.
+  EXPECT_EQ(total(*client, kDeductions), "");
+}
+
+TEST_F(EntriesTest, NewLineWithoutACurrentPersonIsRefusedAndKeptInTheRowEditor) {
+  // An account of a group with nobody in it: the register has no current person.
+  execute("update musr set groupdata = '99' where USRLOG = 'retired'");
+  auto client = openWorkspace("retired", "0000");
+  for (const Side& side : {kIncome, kDeductions}) {
+    SCOPED_TRACE(side.grid);
+    addLine(*client, side, side.grid == std::string("UniDBGrid3") ? "101" : "201", "100");
+    EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNoPerson});
+    EXPECT_EQ(state(*client, side), "insert");
+    client->dismissAll();
+    client->find(side.grid).raise("cancel");
+  }
+  EXPECT_TRUE(storedLines("code is null").empty());
+}
+
+TEST_F(EntriesTest, ChoosingAnotherPersonWithARefusedLineWaitingShowsTheNewPersonsLines) {
+  auto client = openWorkspace();
+  addLine(*client, kIncome, "101", "");
+  client->dismissAll();
+  ASSERT_EQ(state(*client, kIncome), "insert");
+
+  // Leaving the line tries to save it: refused, it is dropped, and both lists
+  // show the person now chosen, so no later line goes to a person not shown.
+  selectPerson(*client, 1);
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNoAmount});
+  EXPECT_EQ(state(*client, kIncome), "browse");
+  EXPECT_EQ(total(*client, kIncome), "฿ 25,515.50 ");
+  EXPECT_EQ(total(*client, kDeductions), "฿ 1,959.25 ");
+  EXPECT_EQ(storedLines("money is null"), std::vector<std::string>{});
+
+  client->dismissAll();
+  addLine(*client, kIncome, "104", "300");
+  EXPECT_EQ(storedLines("montid = '202207' and lcode = '104' and money = 300"),
+            std::vector<std::string>{"202207|650002|104|300.0000"});
+}
+
+TEST_F(EntriesTest, SessionEndsCleanlyWhileARefusedLineWaitsInTheRowEditor) {
+  auto client = openWorkspace();
+  addLine(*client, kIncome, "101", "");
+  ASSERT_EQ(state(*client, kIncome), "insert");
+  // Freeing the form must neither post the waiting line nor stop the process.
+  client.reset();
+  EXPECT_EQ(storedLines("code = '650001' and montid = '202207' and money is null"),
+            std::vector<std::string>{});
+}
+
+}  // namespace

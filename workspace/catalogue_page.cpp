@@ -1,0 +1,118 @@
+// The item catalogue on the item data tab: every income and deduction item,
+// kept through the navigator; its current item drives the per-item list.
+
+#include <string>
+
+#include "data/errors.h"
+#include "web/message_box.h"
+#include "workspace/column_filter.h"
+#include "workspace/main_form.h"
+
+namespace {
+
+// The income and deduction statements do arithmetic on the item code, so
+// the database must be able to read it as a whole number.
+bool isItemCode(const data::Value& code) {
+  if (code.isNull()) return false;
+  const std::string text = code.asText();
+  if (text.empty() || text.size() > 3) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// The catalogue's grid edits only an item that the navigator has put into
+// edit or insert mode: its data source does not start editing by itself, so
+// neither a double click nor a row editor's post starts it from browsing.
+class CatalogueGrid : public web::DBGrid {
+ public:
+  using web::DBGrid::DBGrid;
+  void handleEvent(const std::string& event, const web::Json& args) override {
+    const data::DataSource* source = dataSource();
+    const data::Dataset* ds = source ? source->dataset() : nullptr;
+    const bool browsing = ds && ds->state() == data::DatasetState::Browse;
+    if ((event == "edit" || event == "post") && browsing && !source->autoEdit()) return;
+    web::DBGrid::handleEvent(event, args);
+  }
+};
+
+}  // namespace
+
+void TMainForm::buildCataloguePage(web::TabSheet* page) {
+  UniQuery2->events.beforePost = [this](data::Dataset& ds) { UniQuery2BeforePost(ds); };
+  UniQuery2->events.beforeDelete = [this](data::Dataset& ds, data::ProceedDelete proceed) {
+    UniQuery2BeforeDelete(ds, std::move(proceed));
+  };
+
+  UniPanel7 = page->add<web::Panel>("UniPanel7");
+  UniPanel7->setAlign(web::Align::Top);
+  UniPanel7->setHeight(41);
+  UniDBNavigator1 = UniPanel7->add<web::DBNavigator>("UniDBNavigator1");
+  UniDBNavigator1->setBounds(171, 8, 241, 25);
+  UniDBNavigator1->setDataSource(UniDataSource2);
+
+  UniDBGrid2 = page->add<CatalogueGrid>("UniDBGrid2");
+  UniDBGrid2->setAlign(web::Align::Client);
+  UniDBGrid2->setDataSource(UniDataSource2);
+  UniDBGrid2->setRowNumbers(true);
+  UniDBGrid2->setIndicator(true);
+  UniDBGrid2->setRowSelect(true);
+  UniDBGrid2->setColumnResize(true);
+  UniDBGrid2->setRowLines(true);
+  UniDBGrid2->setColumnLines(true);
+  UniDBGrid2->setEditing(true);
+  UniDBGrid2->setRowEditor(true);
+  UniDBGrid2->setMultiSort(false);
+  UniDBGrid2->setClearFiltersButton(false);
+  UniDBGrid2->setLoadMask("Loading data...");
+
+  struct Column {
+    const char* field;
+    const char* title;
+    int width;
+    web::Edit** filter;
+    const char* filterName;
+    int changeDelay;
+  };
+  const Column columns[] = {
+      {"lcode", "รหัส", 52, &UniEdit7, "UniEdit7", 250},
+      // The group is a number: its filter matches the number as the grid
+      // shows it, so "1" finds groups 1, 10, 21 ...
+      {"lcase", "กลุ่ม", 48, &UniEdit8, "UniEdit8", 250},
+      {"lname", "รายการ", 177, &UniEdit9, "UniEdit9", 28},
+      {"lsname", "คำย่อ", 97, &UniEdit10, "UniEdit10", 20},
+      {"cstat", "สถานะ", 52, nullptr, nullptr, 0},
+  };
+  for (const Column& c : columns) {
+    web::GridColumn& column = UniDBGrid2->addColumn(c.field, c.title, c.width);
+    column.sortable = true;
+    if (!c.filter) continue;
+    *c.filter = UniDBGrid2->add<web::Edit>(c.filterName);
+    (*c.filter)->setClearButton(false);
+    (*c.filter)->setChangeDelay(c.changeDelay);
+    column.filter = *c.filter;
+  }
+  UniDBGrid2->OnColumnFilter = [this](web::DBGrid* sender, web::GridColumn& column,
+                                      const data::Value& value) {
+    UniDBGrid2ColumnFilter(sender, column, value);
+  };
+}
+
+void TMainForm::UniDBGrid2ColumnFilter(web::DBGrid*, web::GridColumn& column,
+                                       const data::Value& value) {
+  workspace::applyColumnFilter(*UniQuery2, column.fieldName, value);
+}
+
+void TMainForm::UniQuery2BeforePost(data::Dataset& dataSet) {
+  if (isItemCode(dataSet.value("lcode"))) return;
+  web::MessageDlg(kBadItemCodeMessage, web::mtInformation, {web::mbOK});
+  throw data::Abort();
+}
+
+void TMainForm::UniQuery2BeforeDelete(data::Dataset&, data::ProceedDelete proceed) {
+  web::MessageDlg("ยืนยันการลบข้อมูล\nกดปุ่ม ok", web::mtConfirmation, {web::mbNo, web::mbOK},
+                  [proceed = std::move(proceed)](int result) {
+                    if (result == web::mrOk) proceed();
+                  });
+}

@@ -1,0 +1,280 @@
+// The per-employee entries page: the selected person's income and deduction
+// lines of the month, each list with its navigator, row editor and totals row.
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/errors.h"
+#include "data/format.h"
+#include "web/message_box.h"
+#include "workspace/main_form.h"
+
+namespace {
+
+constexpr const char* kNoAmount = "กรุณาระบุจำนวนเงิน";
+constexpr const char* kNoItem = "กรุณาระบุรายการ";
+// A line without a person would be stored as a line of nobody: it would show
+// on no pay slip and in no list.
+constexpr const char* kNoPerson = "กรุณาเลือกบุคลากรในทะเบียนก่อนบันทึกรายการ";
+
+std::vector<std::string> linesStatement(const char* itemClass) {
+  return {
+      "select P.*, D.lname AS Dlname, D.lsname As Dlsname from payment AS P ",
+      "LEFT OUTER JOIN datalist AS D",
+      "ON P.lcode = D.lcode",
+      itemClass,
+      "AND P.montid = :montid",
+      "ORDER BY P.montid,P.lcode",
+  };
+}
+
+std::vector<std::string> itemsStatement(const char* itemClass) {
+  return {"select * from datalist AS D", itemClass, "order by D.lcode"};
+}
+
+// The item name of a line, from the item list of its own kind. Declared once
+// per list: the dataset computes it and the grid column edits through it.
+data::LookupFieldDef lookupLcode(data::Query* items) {
+  data::LookupFieldDef def;
+  def.name = "lookupLcode";
+  def.type = data::FieldType::Text;
+  def.size = 50;
+  def.keyField = "lcode";
+  def.lookupDataset = items;
+  def.lookupKeyField = "lcode";
+  def.lookupResultField = "lname";
+  return def;
+}
+
+// A list of payment lines writes only the line's own columns; the database
+// gives the key.
+data::UpdateSpec paymentUpdateSpec() {
+  data::UpdateSpec writes;
+  writes.table = "payment";
+  writes.keyFields = {"id"};
+  writes.writableFields = {"montid", "code", "lcode", "money"};
+  writes.identityKey = true;
+  // A posted line shows its item's names from the join at once.
+  writes.refreshAfterInsert = true;
+  return writes;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+web::DBGrid* addLinesGrid(web::Component* parent, const std::string& name,
+                          data::DataSource* source) {
+  web::DBGrid* grid = parent->add<web::DBGrid>(name);
+  grid->setDataSource(source);
+  grid->setEditing(true);
+  grid->setRowEditor(true);
+  grid->setIndicator(true);
+  grid->setColumnResize(true);
+  grid->setColumnLines(true);
+  grid->setRowLines(true);
+  grid->setRowSelect(true);
+  grid->setRowNumbers(true);
+  grid->setLoadMask("Loading data...");
+  grid->setSummaryRow(true);
+  return grid;
+}
+
+// The three columns of a lines grid, the item column editing through the
+// item editor over the list's look-up field.
+void addLinesColumns(web::DBGrid* grid, const std::string& itemTitle,
+                     web::DBLookupComboBox* itemEditor) {
+  grid->addColumn("montid", "ปี เดือน", 72);
+  web::GridColumn& item = grid->addColumn("lookupLcode", itemTitle, 227);
+  item.titleColor = web::colors::kFuchsia;
+  item.editor = itemEditor;
+  item.showSummary = true;
+  web::GridColumn& money = grid->addColumn("money", " จำนวนเงิน", 120);
+  money.titleColor = web::colors::kFuchsia;
+  money.showSummary = true;
+}
+
+web::DBLookupComboBox* addItemEditor(web::DBGrid* grid, const std::string& name,
+                                     data::DataSource* items) {
+  web::DBLookupComboBox* box = grid->add<web::DBLookupComboBox>(name);
+  box->setListSource(items);
+  box->setKeyField("lcode");
+  box->setListField("lcode;lname");
+  box->setAnyMatch(true);
+  box->setClearButton(true);
+  return box;
+}
+
+// A navigator in a bar above its grid.
+web::DBNavigator* addNavigatorBar(web::Component* parent, const std::string& barName,
+                                  web::Panel*& bar, const std::string& name,
+                                  data::DataSource* source) {
+  bar = parent->add<web::Panel>(barName);
+  bar->setAlign(web::Align::Top);
+  bar->setHeight(44);
+  bar->setBorder(false);
+  web::DBNavigator* navigator = bar->add<web::DBNavigator>(name);
+  navigator->setBounds(4, 6, 300, 32);
+  navigator->setDataSource(source);
+  return navigator;
+}
+
+// Both lists check a line the same way; only the first failing check speaks.
+void checkLine(data::Dataset& line) {
+  const char* refusal = nullptr;
+  if (line.fieldByName("code").isNull()) {
+    refusal = kNoPerson;
+  } else if (line.fieldByName("money").isNull()) {
+    refusal = kNoAmount;
+  } else if (line.fieldByName("LookupLcode").isNull()) {
+    refusal = kNoItem;
+  }
+  if (!refusal) return;
+  web::MessageDlg(refusal, web::mtInformation, {web::mbOK});
+  throw data::Abort();
+}
+
+// Adds a line's amount to the running total of the amount column while the
+// grid sends its rows; an empty amount counts as zero.
+void addToTotal(web::GridColumn& column, const data::Value& amount) {
+  if (!sameName(column.fieldName, "money")) return;
+  if (column.auxValue.isNull()) column.auxValue = data::Currency();
+  column.auxValue = column.auxValue.asCurrency() + amount.asCurrency();
+}
+
+// The totals row: the label under the item column, the total under the
+// amount column; each accumulator is emptied once its text is made.
+void totalsText(web::GridColumn& column, web::CellAttribs& attribs, std::string& result,
+                const char* label) {
+  if (sameName(column.fieldName, "lookupLcode")) {
+    result = label;
+    attribs.font = {web::colors::kGreen, 0, true};
+  } else if (sameName(column.fieldName, "money")) {
+    const data::Currency total = column.auxValue.asCurrency();
+    result = data::formatSettings().currencyString + " " + data::formatFloat("#,###.00 ", total);
+    attribs.font = {web::colors::kNavy, 11, true};
+  }
+  column.auxValue = data::Value();
+}
+
+}  // namespace
+
+void TMainForm::buildEntriesPage(web::TabSheet* page) {
+  UniQuery3 = own<data::Query>(connection());
+  UniDataSource3 = own<data::DataSource>(UniQuery3);
+  UniQuery4 = own<data::Query>(connection());
+  UniDataSource4 = own<data::DataSource>(UniQuery4);
+  UniQuery7 = own<data::Query>(connection());
+  UniDataSource7 = own<data::DataSource>(UniQuery7);
+  UniQuery8 = own<data::Query>(connection());
+  UniDataSource8 = own<data::DataSource>(UniQuery8);
+
+  UniQuery7->setSql(itemsStatement("where ((D.lcode - 100) < 100)"));
+  UniQuery8->setSql(itemsStatement("where ((D.lcode - 100) > 100)"));
+
+  const data::LookupFieldDef incomeLookup = lookupLcode(UniQuery7);
+  const data::LookupFieldDef deductionLookup = lookupLcode(UniQuery8);
+  struct Lines {
+    data::Query* query;
+    const char* itemClass;
+    const data::LookupFieldDef& lookup;
+  };
+  for (const Lines& lines : {Lines{UniQuery3, "where ((P.lcode - 100) < 100)", incomeLookup},
+                             Lines{UniQuery4, "where ((P.lcode - 100) > 100)", deductionLookup}}) {
+    lines.query->setSql(linesStatement(lines.itemClass));
+    lines.query->setMasterLink({UniDataSource1, {"code"}, {"code"}});
+    lines.query->addLookupField(lines.lookup);
+    lines.query->setUpdateSpec(paymentUpdateSpec());
+  }
+  UniQuery3->events.onNewRecord = [this](data::Dataset& ds) { UniQuery3NewRecord(ds); };
+  UniQuery3->events.beforePost = [this](data::Dataset& ds) { UniQuery3BeforePost(ds); };
+  UniQuery4->events.onNewRecord = [this](data::Dataset& ds) { UniQuery4NewRecord(ds); };
+  UniQuery4->events.beforePost = [this](data::Dataset& ds) { UniQuery4BeforePost(ds); };
+
+  EntriesHeader = page->add<web::Panel>("EntriesHeader");
+  EntriesHeader->setAlign(web::Align::Top);
+  EntriesHeader->setHeight(53);
+  EntriesHeaderLabel = EntriesHeader->add<web::Label>("EntriesHeaderLabel", "เลือกรายการ");
+  EntriesHeaderLabel->setBounds(16, 16, 120, 20);
+
+  EntriesIncomePanel = page->add<web::Panel>("EntriesIncomePanel");
+  EntriesIncomePanel->setAlign(web::Align::Left);
+  EntriesIncomePanel->setWidth(470);
+  EntriesIncomePanel->setBorder(false);
+  UniDBNavigator2 = addNavigatorBar(EntriesIncomePanel, "EntriesIncomeBar", EntriesIncomeBar,
+                                    "UniDBNavigator2", UniDataSource3);
+  UniDBGrid3 = addLinesGrid(EntriesIncomePanel, "UniDBGrid3", UniDataSource3);
+  UniDBGrid3->setAlign(web::Align::Client);
+  UniDBLookupComboBox3 = addItemEditor(UniDBGrid3, "UniDBLookupComboBox3", UniDataSource7);
+  addLinesColumns(UniDBGrid3, "รายการรายได้", UniDBLookupComboBox3);
+  UniDBGrid3->OnColumnSummary = [this](web::GridColumn& column, const data::Value& value) {
+    UniDBGrid3ColumnSummary(column, value);
+  };
+  UniDBGrid3->OnColumnSummaryResult = [this](web::GridColumn& column, web::CellAttribs& attribs,
+                                             std::string& result) {
+    UniDBGrid3ColumnSummaryResult(column, attribs, result);
+  };
+
+  UniSplitter2 = page->add<web::Splitter>("UniSplitter2");
+  UniSplitter2->setAlign(web::Align::Left);
+  UniSplitter2->setWidth(7);
+
+  EntriesDeductionPanel = page->add<web::Panel>("EntriesDeductionPanel");
+  EntriesDeductionPanel->setAlign(web::Align::Client);
+  EntriesDeductionPanel->setBorder(false);
+  UniDBNavigator4 = addNavigatorBar(EntriesDeductionPanel, "EntriesDeductionBar",
+                                    EntriesDeductionBar, "UniDBNavigator4", UniDataSource4);
+  UniDBGrid4 = addLinesGrid(EntriesDeductionPanel, "UniDBGrid4", UniDataSource4);
+  UniDBGrid4->setAlign(web::Align::Left);
+  UniDBGrid4->setWidth(470);
+  UniDBLookupComboBox4 = addItemEditor(UniDBGrid4, "UniDBLookupComboBox4", UniDataSource8);
+  addLinesColumns(UniDBGrid4, "รายการหัก", UniDBLookupComboBox4);
+  UniDBGrid4->OnColumnSummary = [this](web::GridColumn& column, const data::Value& value) {
+    UniDBGrid4ColumnSummary(column, value);
+  };
+  UniDBGrid4->OnColumnSummaryResult = [this](web::GridColumn& column, web::CellAttribs& attribs,
+                                             std::string& result) {
+    UniDBGrid4ColumnSummaryResult(column, attribs, result);
+  };
+}
+
+void TMainForm::UniQuery3NewRecord(data::Dataset& dataSet) {
+  // The month the picker shows now, searched or not; the link adds the person.
+  dataSet.fieldByName("montid").setValue(monthKey());
+}
+
+void TMainForm::UniQuery4NewRecord(data::Dataset& dataSet) {
+  dataSet.fieldByName("montid").setValue(monthKey());
+}
+
+void TMainForm::UniQuery3BeforePost(data::Dataset& dataSet) {
+  checkLine(dataSet);
+}
+
+void TMainForm::UniQuery4BeforePost(data::Dataset& dataSet) {
+  checkLine(dataSet);
+}
+
+void TMainForm::UniDBGrid3ColumnSummary(web::GridColumn& column, const data::Value& value) {
+  addToTotal(column, value);
+}
+
+void TMainForm::UniDBGrid3ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                              std::string& result) {
+  totalsText(column, attribs, result, "รวมรายได้: ");
+}
+
+void TMainForm::UniDBGrid4ColumnSummary(web::GridColumn& column, const data::Value& value) {
+  addToTotal(column, value);
+}
+
+void TMainForm::UniDBGrid4ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
+                                              std::string& result) {
+  totalsText(column, attribs, result, "รวมเงินหัก: ");
+}

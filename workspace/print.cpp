@@ -1,0 +1,75 @@
+// The pay slip print: the register as it stands, with each person's income
+// and deduction lines, as one PDF in the session's cache, shown in the
+// documents tab.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "payslip/slip_data.h"
+#include "report/dataset_adapter.h"
+#include "session/main_module.h"
+#include "web/framework.h"
+#include "web/server_module.h"
+#include "workspace/main_form.h"
+
+namespace {
+
+// What failed, as the user reads it under the print's message.
+constexpr const char* kTemplateUnreadable = "อ่านแบบฟอร์มสลิป report/salary.fr3 ไม่ได้";
+constexpr const char* kPreparationFailed = "สร้างหน้าสลิปไม่สำเร็จ";
+constexpr const char* kExportFailed = "เขียนไฟล์ PDF ไม่สำเร็จ";
+
+std::string joined(const std::vector<std::string>& errors) {
+  std::string text;
+  for (const auto& e : errors) text += (text.empty() ? "" : "; ") + e;
+  return text;
+}
+
+}  // namespace
+
+void TMainForm::buildPrint() {
+  UniURLFrame1 = UniTabSheet8->add<web::URLFrame>("UniURLFrame1");
+  UniURLFrame1->setAlign(web::Align::Client);
+}
+
+void TMainForm::UniBitBtn7Click(web::Component*) {
+  UniPageControl1->setActivePage(UniTabSheet3);
+  const std::filesystem::path filesFolder(UniMainModule()->server().filesFolderPath());
+  const std::filesystem::path templatePath = filesFolder / "report" / "salary.fr3";
+  frxPDFExport1.fontConfigFile = filesFolder / "report" / "fonts.conf";
+
+  // A failed print is told to the user and logged; the frame keeps the
+  // document it showed, never an empty or partial one.
+  const auto fail = [&](const char* what, const std::string& detail) {
+    web::writeLog("Pay slip print failed: " + std::string(what) + ": " + detail);
+    web::MessageDlg(std::string(kPrintFailedMessage) + "\n" + what, web::mtWarning, {web::mbOK});
+  };
+
+  if (!frxReport1.loadFromFile(templatePath)) {
+    fail(kTemplateUnreadable, joined(frxReport1.errors()));
+    return;
+  }
+  // The template's data-set names are bound to this session's own lists at
+  // every print; the heading reads the picker whenever the template asks.
+  report::DatasetAdapter persons(*UniDataSource1->dataset());
+  report::DatasetAdapter income(*UniDataSource3->dataset());
+  report::DatasetAdapter deductions(*UniDataSource4->dataset());
+  payslip::bindSlipData(frxReport1, persons, income, deductions,
+                        [this] { return UniDateTimePicker1->date(); });
+  const bool prepared = frxReport1.prepare();
+  const std::vector<std::string> prepareErrors = frxReport1.errors();
+  if (prepared) {
+    const web::CacheFile file = web::newCacheFile("pdf");
+    if (frxReport1.exportToPdf(file.path, frxPDFExport1)) {
+      UniURLFrame1->setURL(file.url);
+    } else {
+      std::error_code ignored;
+      std::filesystem::remove(file.path, ignored);
+      fail(kExportFailed, joined(frxReport1.errors()));
+    }
+  } else {
+    fail(kPreparationFailed, joined(prepareErrors));
+  }
+  // Nothing reads the pages after the export, and the adapters end here.
+  frxReport1 = report::Report();
+}
