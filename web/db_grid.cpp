@@ -309,7 +309,15 @@ void DBGrid::cancelEdit() {
   }
 }
 
+bool DBGrid::refusesEditFromBrowsing(const std::string& event) const {
+  if (!editsOnlyWhenEditing_ || (event != "edit" && event != "post")) return false;
+  const data::DataSource* source = dataSource();
+  const data::Dataset* ds = source ? source->dataset() : nullptr;
+  return ds && ds->state() == data::DatasetState::Browse && !source->autoEdit();
+}
+
 void DBGrid::handleEvent(const std::string& event, const Json& args) {
+  if (refusesEditFromBrowsing(event)) return;
   if (event == "select") {
     selectRow(args.value("row", -1));
   } else if (event == "sort") {

@@ -81,6 +81,10 @@ class DBGrid : public Component {
   void setEditing(bool on) { setProp("editing", on); }
   void setRowEditor(bool on) { setProp("rowEditor", on); }
   void setSummaryRow(bool on) { setProp("summary", on); }
+  // With automatic editing off on its source, the grid edits only a row that
+  // something else (a tool bar, a navigator) has put into edit or insert
+  // state: a double click or a row editor's post does not start editing.
+  void setEditsOnlyWhenEditing(bool on) { editsOnlyWhenEditing_ = on; }
 
   // A column's filter box changed, with the box's value (empty text: none).
   std::function<void(DBGrid* sender, GridColumn& column, const data::Value& value)> OnColumnFilter;
@@ -119,7 +123,12 @@ class DBGrid : public Component {
   void applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::string& text);
   static std::vector<data::Value> rowValues(const data::Dataset& ds);
 
+  // A double click or a row editor's post while browsing would start
+  // editing although the source does not edit by itself.
+  bool refusesEditFromBrowsing(const std::string& event) const;
+
   DataLink link_;
+  bool editsOnlyWhenEditing_ = false;
   std::deque<GridColumn> columns_;
   bool columnsChanged_ = true;
   // The summary handler failed during the last build of the rows.

@@ -21,22 +21,6 @@ bool isItemCode(const data::Value& code) {
   }
   return true;
 }
-
-// The catalogue's grid edits only an item that the navigator has put into
-// edit or insert mode: its data source does not start editing by itself, so
-// neither a double click nor a row editor's post starts it from browsing.
-class CatalogueGrid : public web::DBGrid {
- public:
-  using web::DBGrid::DBGrid;
-  void handleEvent(const std::string& event, const web::Json& args) override {
-    const data::DataSource* source = dataSource();
-    const data::Dataset* ds = source ? source->dataset() : nullptr;
-    const bool browsing = ds && ds->state() == data::DatasetState::Browse;
-    if ((event == "edit" || event == "post") && browsing && !source->autoEdit()) return;
-    web::DBGrid::handleEvent(event, args);
-  }
-};
-
 }  // namespace
 
 void TMainForm::buildCataloguePage(web::TabSheet* page) {
@@ -52,9 +36,10 @@ void TMainForm::buildCataloguePage(web::TabSheet* page) {
   UniDBNavigator1->setBounds(171, 8, 241, 25);
   UniDBNavigator1->setDataSource(UniDataSource2);
 
-  UniDBGrid2 = page->add<CatalogueGrid>("UniDBGrid2");
+  UniDBGrid2 = page->add<web::DBGrid>("UniDBGrid2");
   UniDBGrid2->setAlign(web::Align::Client);
   UniDBGrid2->setDataSource(UniDataSource2);
+  UniDBGrid2->setEditsOnlyWhenEditing(true);
   UniDBGrid2->setRowNumbers(true);
   UniDBGrid2->setIndicator(true);
   UniDBGrid2->setRowSelect(true);

@@ -9,22 +9,6 @@
 namespace {
 
 const web::Font kLabelFont{web::colors::kNavy, 15, false};
-
-// The register's grid edits only a row that the tool bar has put into edit
-// or insert mode: its data source does not start editing by itself, so
-// neither a double click nor a row editor's post starts it from browsing.
-class RegisterGrid : public web::DBGrid {
- public:
-  using web::DBGrid::DBGrid;
-  void handleEvent(const std::string& event, const web::Json& args) override {
-    const data::DataSource* source = dataSource();
-    const data::Dataset* ds = source ? source->dataset() : nullptr;
-    const bool browsing = ds && ds->state() == data::DatasetState::Browse;
-    if ((event == "edit" || event == "post") && browsing && !source->autoEdit()) return;
-    web::DBGrid::handleEvent(event, args);
-  }
-};
-
 }  // namespace
 
 void TMainForm::buildRegisterLists() {
@@ -103,9 +87,10 @@ void TMainForm::buildRegisterPage() {
   }
   UniBitBtn7->OnClick = [this](web::Component* sender) { UniBitBtn7Click(sender); };
 
-  UniDBGrid1 = UniTabSheet4->add<RegisterGrid>("UniDBGrid1");
+  UniDBGrid1 = UniTabSheet4->add<web::DBGrid>("UniDBGrid1");
   UniDBGrid1->setAlign(web::Align::Client);
   UniDBGrid1->setDataSource(UniDataSource1);
+  UniDBGrid1->setEditsOnlyWhenEditing(true);
   UniDBGrid1->setRowNumbers(true);
   UniDBGrid1->setIndicator(true);
   UniDBGrid1->setRowSelect(true);
