@@ -20,7 +20,4 @@ target_include_directories(soci SYSTEM INTERFACE ${SOCI_INCLUDE_DIR} ${Boost_INC
 target_link_libraries(soci INTERFACE ${SOCI_SQLITE3_LIBRARY} ${SOCI_ODBC_LIBRARY} ${SOCI_CORE_LIBRARY}
                       SQLite::SQLite3 ODBC::ODBC ${CMAKE_DL_LIBS})
 
-# cpp-httplib must be compiled with the flags of its pkg-config file, or the
-# header's classes differ in layout between translation units.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo fontconfig)

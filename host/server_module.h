@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/format.h"
+#include "web/attempt_throttle.h"
 #include "web/server_module.h"
 
 // The session module's stored database connection settings, before the
@@ -40,6 +41,9 @@ class TUniServerModule : public web::ServerModule {
   // Client addresses that may open the sign-in form's hidden settings page.
   std::vector<std::string> settingsPageAddresses = {"127.0.0.1", "::1"};
   data::FormatSettings formatSettings;
+  // Failed sign-ins per login name and per client address (shared by every
+  // session; guards itself).
+  mutable web::AttemptThrottle signInThrottle;
 };
 
 // The one server module of the process.
