@@ -18,8 +18,8 @@
 #include "test_forms.h"
 #include "web/application.h"
 #include "web/db_grid.h"
-#include "web/secure_random.h"
-#include "web/session.h"
+#include "web/internal/secure_random.h"
+#include "web/internal/session_table.h"
 
 namespace {
 

@@ -186,6 +186,12 @@ void Dataset::addLookupField(LookupFieldDef def) {
   lookupDefs_.push_back(std::move(def));
 }
 
+const LookupFieldDef* Dataset::lookupField(std::string_view name) const {
+  for (const LookupFieldDef& def : lookupDefs_)
+    if (sameName(def.name, name)) return &def;
+  return nullptr;
+}
+
 int Dataset::fieldIndex(std::string_view name) const {
   for (size_t i = 0; i < fields_.size(); ++i)
     if (sameName(fields_[i].name, name)) return static_cast<int>(i);

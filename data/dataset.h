@@ -78,6 +78,9 @@ class Dataset {
   // --- fields ----------------------------------------------------------
   // Declares a look-up field; takes effect at the next open.
   void addLookupField(LookupFieldDef def);
+  // The declaration of a look-up field by name without regard to case, or
+  // null; views take the relation's list, key and shown field from it.
+  const LookupFieldDef* lookupField(std::string_view name) const;
   int fieldCount() const { return static_cast<int>(fields_.size()); }
   const FieldDef& fieldDef(int index) const { return fields_.at(index); }
   const std::vector<FieldDef>& fieldDefs() const { return fields_; }

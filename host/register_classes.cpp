@@ -12,9 +12,14 @@ const web::Registry& applicationClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     registry.registerServerModule<TUniServerModule>();
-    registry.registerForm<TMainForm>();
-    registry.registerSessionModule<TUniMainModule>();
-    registry.registerForm<TUniLoginForm1>();
+    registry.registerForm<TMainForm, TUniMainModule>();
+    // Each session's module gets the server module and the installation's
+    // session settings it holds.
+    registry.registerSessionModule([](web::ServerModule& server) {
+      auto& host = dynamic_cast<TUniServerModule&>(server);
+      return std::make_unique<TUniMainModule>(host, host.sessionSettings);
+    });
+    registry.registerForm<TUniLoginForm1, TUniMainModule>();
   });
   return registry;
 }

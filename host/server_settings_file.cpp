@@ -84,16 +84,17 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   format.read("thousandSeparator", module.formatSettings.thousandSeparator);
   format.read("decimalSeparator", module.formatSettings.decimalSeparator);
   format.read("currencyString", module.formatSettings.currencyString);
-  r.read("odbcDriver", module.odbcDriver);
+  SessionSettings& session = module.sessionSettings;
+  r.read("odbcDriver", session.odbcDriver);
   const Reader connection = r.section("connection");
-  connection.read("provider", module.connection.provider);
-  connection.read("server", module.connection.server);
-  connection.read("database", module.connection.database);
-  connection.read("userName", module.connection.userName);
-  connection.read("password", module.connection.password);
-  connection.read("port", module.connection.port);
-  r.read("databasePassword", module.databasePassword);
-  r.read("settingsPageAddresses", module.settingsPageAddresses);
+  connection.read("provider", session.storedConnection.providerName);
+  connection.read("server", session.storedConnection.server);
+  connection.read("database", session.storedConnection.database);
+  connection.read("userName", session.storedConnection.userName);
+  connection.read("password", session.storedConnection.password);
+  connection.read("port", session.storedConnection.port);
+  r.read("databasePassword", session.databasePassword);
+  r.read("settingsPageAddresses", session.settingsPageAddresses);
   if (s.port < 0 || s.port > 65535) throw std::runtime_error(file.string() + ": bad port");
   if (s.sessionTimeoutMs <= 0) throw std::runtime_error(file.string() + ": bad sessionTimeoutMs");
   // No worker or no room for a session would leave a server that answers nobody.

@@ -3,26 +3,22 @@
 #include "db/apply_connection_settings.h"
 #include "db/connection_settings_file.h"
 #include "session/main_module.h"
-#include "session/server_access.h"
-#include "web/session.h"
+#include "web/framework.h"
 
 std::filesystem::path connectionSettingsFilePath() {
-  web::Session* session = web::Session::current();
+  const TUniMainModule* module = UniMainModule();
   const std::filesystem::path filesFolder =
-      session ? std::filesystem::path(session->server().filesFolderPath()) : "files";
+      module ? std::filesystem::path(module->server().filesFolderPath()) : "files";
   return db::ConnectionSettingsFile::locationIn(filesFolder);
 }
 
 void logMissingSettingsFile(const std::filesystem::path& path) {
-  if (web::Session* session = web::Session::current()) {
-    session->server().log().write("No conf file ->" + path.string());
-  }
+  if (UniMainModule()) web::writeLog("No conf file ->" + path.string());
 }
 
 bool LoadConnectionSettings() {
   TUniMainModule* module = UniMainModule();
-  const TUniServerModule* server = sessionServerModule();
-  if (!module || !server) return false;
+  if (!module) return false;
   const db::ConnectionSettingsFile file(connectionSettingsFilePath());
   if (!file.exists()) {
     logMissingSettingsFile(file.path());
@@ -30,8 +26,8 @@ bool LoadConnectionSettings() {
   }
   data::Connection& connection = module->UniConnection1;
   connection.disconnect();
-  const db::ConnectionSettings settings = file.read(server->databasePassword);
-  db::applyConnectionSettings(settings, server->filesFolderPath(), connection);
+  const db::ConnectionSettings settings = file.read(module->settings().databasePassword);
+  db::applyConnectionSettings(settings, module->server().filesFolderPath(), connection);
   try {
     connection.connect();
   } catch (const std::exception&) {

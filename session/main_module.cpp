@@ -2,44 +2,25 @@
 
 #include "data/errors.h"
 #include "db/apply_connection_settings.h"
-#include "session/server_access.h"
-#include "web/session.h"
+#include "web/framework.h"
 
-namespace {
-
-// The module's stored connection settings, as the server keeps them for every
-// session (SQLite files lie under the files folder).
-void applyStoredSettings(data::Connection& connection) {
-  const TUniServerModule* server = sessionServerModule();
-  if (!server) return;
-  const StoredConnectionSettings& stored = server->connection;
-  db::ConnectionSettings settings;
-  settings.server = stored.server;
-  settings.database = stored.database;
-  settings.userName = stored.userName;
-  settings.password = stored.password;
-  settings.port = stored.port;
-  settings.providerName = stored.provider;
-  db::applyConnectionSettings(settings, server->filesFolderPath(), connection);
-  connection.setOdbcDriver(server->odbcDriver);
-}
-
-}  // namespace
-
-TUniMainModule::TUniMainModule()
-    : UniQuery11(UniConnection1),
+TUniMainModule::TUniMainModule(web::ServerModule& server, const SessionSettings& settings)
+    : web::SessionModule(server),
+      UniQuery11(UniConnection1),
       UniDataSource11(&UniQuery11),
       UniQuery12(UniConnection1),
       UniDataSource12(&UniQuery12),
       UniQuery13(UniConnection1),
       UniDataSource13(&UniQuery13),
-      UniQuery14(UniConnection1) {
+      UniQuery14(UniConnection1),
+      settings_(settings) {
   Theme = "neptune";
   TouchTheme = "material";
   Title = "E-service Quendar";
   InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
 
-  applyStoredSettings(UniConnection1);
+  db::applyConnectionSettings(settings_.storedConnection, server.filesFolderPath(), UniConnection1);
+  UniConnection1.setOdbcDriver(settings_.odbcDriver);
   UniQuery11.setSql({"select * from SRposition"});
   UniQuery12.setSql({"select * from mdep"});
   UniQuery13.setSql({"select * from SRgroup"});
@@ -65,9 +46,7 @@ void TUniMainModule::created() {
     // even when it holds no tables) must not keep the session from starting.
     UniQuery14.close();
     UniConnection1.disconnect();
-    if (web::Session* session = web::Session::current()) {
-      session->server().log().write(std::string("Session database connection failed: ") + e.what());
-    }
+    server().log().write(std::string("Session database connection failed: ") + e.what());
   }
   UniMainModuleCreate(this);
 }
@@ -77,6 +56,5 @@ void TUniMainModule::UniMainModuleCreate(web::SessionModule*) {
 }
 
 TUniMainModule* UniMainModule() {
-  web::Session* session = web::Session::current();
-  return session ? dynamic_cast<TUniMainModule*>(session->module()) : nullptr;
+  return dynamic_cast<TUniMainModule*>(web::currentSessionModule());
 }

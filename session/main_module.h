@@ -5,6 +5,7 @@
 #include "data/connection.h"
 #include "data/data_source.h"
 #include "data/query.h"
+#include "session/session_settings.h"
 #include "web/session_module.h"
 
 // Marks that the SQL Server provider is available to the session's connection.
@@ -18,14 +19,18 @@ struct SqlServerProvider {
 // freed in the reverse order: data sources, then queries, then the connection.
 class TUniMainModule : public web::SessionModule {
  public:
-  // Builds the components with their stored settings; connects nothing yet.
-  TUniMainModule();
+  // Builds the components and points the connection at the stored settings;
+  // connects nothing yet. Both arguments outlive the module.
+  TUniMainModule(web::ServerModule& server, const SessionSettings& settings);
 
   // Session start: opens the connection with the stored settings, opens the
   // (empty) employee list and runs the creation handler. A database that
   // cannot be opened or read is logged and the connection left closed, so the
   // login form still appears.
   void created() override;
+
+  // The installation's settings every session shares.
+  const SessionSettings& settings() const { return settings_; }
 
   data::Connection UniConnection1;
   SqlServerProvider SQLServerUniProvider1;
@@ -46,8 +51,10 @@ class TUniMainModule : public web::SessionModule {
 
  private:
   void UniMainModuleCreate(web::SessionModule* sender);
+
+  const SessionSettings& settings_;
 };
 
-// The session module of the session in which the calling code runs (null
-// outside a web session).
+// The session module of the session in which the calling handler runs (null
+// outside a web session). Constructors get the module passed in instead.
 TUniMainModule* UniMainModule();

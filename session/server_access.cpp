@@ -2,21 +2,19 @@
 
 #include <algorithm>
 
-#include "web/session.h"
+#include "session/main_module.h"
+#include "web/framework.h"
 
-const TUniServerModule* sessionServerModule() {
-  web::Session* session = web::Session::current();
-  return session ? dynamic_cast<const TUniServerModule*>(&session->server()) : nullptr;
-}
-
-bool settingsPageAllowed() {
-  const TUniServerModule* server = sessionServerModule();
-  if (!server || !web::Session::current()) return false;
-  std::string address = web::clientAddress();
+bool settingsPageAllowed(const SessionSettings& settings, std::string address) {
   constexpr std::string_view kMappedPrefix = "::ffff:";
   if (address.starts_with(kMappedPrefix) && address.find('.') != std::string::npos) {
     address.erase(0, kMappedPrefix.size());
   }
-  const auto& allowed = server->settingsPageAddresses;
+  const auto& allowed = settings.settingsPageAddresses;
   return std::find(allowed.begin(), allowed.end(), address) != allowed.end();
+}
+
+bool settingsPageAllowed() {
+  const TUniMainModule* module = UniMainModule();
+  return module && settingsPageAllowed(module->settings(), web::clientAddress());
 }

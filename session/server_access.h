@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "host/server_module.h"
+#include "session/session_settings.h"
 
-// The program's server module of the session in which the calling code runs
-// (null outside a web session or under another kind of server module).
-const TUniServerModule* sessionServerModule();
-
-// True when the current session's client may use the database settings page:
-// its address is one of the server's settingsPageAddresses (an IPv4 address
+// True when a client at the address may use the database settings page: the
+// address is one of the settings' settingsPageAddresses (an IPv4 address
 // written as IPv6-mapped counts as the IPv4 address).
+bool settingsPageAllowed(const SessionSettings& settings, std::string address);
+
+// The same for the current session's client; false outside a session.
 bool settingsPageAllowed();

@@ -1,7 +1,5 @@
 #include "signin/login_form.h"
 
-#include <stdexcept>
-
 #include "data/errors.h"
 #include "db/connection_settings_file.h"
 #include "db/ini_file.h"
@@ -9,17 +7,11 @@
 #include "session/main_module.h"
 #include "session/server_access.h"
 #include "signin/sign_in_throttle.h"
-#include "web/session.h"
+#include "web/framework.h"
 
 namespace {
 
 constexpr const char* kConnectionCheckFailed = "ตรวจสอบข้อมูลเชื่อมต่อไม่สำเร็จ";
-
-data::Connection& sessionConnection() {
-  TUniMainModule* module = UniMainModule();
-  if (!module) throw std::logic_error("the login form needs a session");
-  return module->UniConnection1;
-}
 
 // A text column of the current row; a NULL fails the way reading it into a
 // text variable does.
@@ -43,7 +35,8 @@ web::Label* addLabel(web::Component* parent, const std::string& name, const std:
 
 }  // namespace
 
-TUniLoginForm1::TUniLoginForm1() : web::LoginForm("UniLoginForm1"), UniQuery1(sessionConnection()) {
+TUniLoginForm1::TUniLoginForm1(TUniMainModule& module)
+    : web::LoginForm("UniLoginForm1"), UniQuery1(module.UniConnection1), module_(module) {
   setCaption("Quendar Salary ");
   setClientSize(518, 271);
   setPosition("center");
@@ -173,7 +166,7 @@ std::optional<db::ConnectionSettingsFile> TUniLoginForm1::openSettingsFileForPag
     logMissingSettingsFile(settingsFilePath_);
     return std::nullopt;
   }
-  sessionConnection().disconnect();
+  module_.UniConnection1.disconnect();
   return file;
 }
 
@@ -191,16 +184,14 @@ void TUniLoginForm1::fillSettingsPage() {
 
 bool TUniLoginForm1::settingsPageRefused(const char* what) {
   if (settingsPageAllowed()) return false;
-  if (web::Session* session = web::Session::current()) {
-    session->server().log().write(std::string("Refused ") + what + " of the settings page from " +
-                                  web::clientAddress());
-  }
+  web::writeLog(std::string("Refused ") + what + " of the settings page from " +
+                web::clientAddress());
   return true;
 }
 
 void TUniLoginForm1::UniButton1Click(web::Component*) {
   // Refused before any work: a guess that must wait costs the server nothing.
-  if (signInMustWait(UniEdit1->text())) return;
+  if (signInMustWait(module_.settings(), UniEdit1->text())) return;
   if (!LoadConnectionSettings()) web::ShowMessage(kConnectionCheckFailed);
   if (UniEdit1->text().empty()) {
     web::MessageDlg("กรุณาระบุผู้ใช้งานและรหัสผ่าน", web::mtInformation, {web::mbOK});
@@ -216,7 +207,7 @@ void TUniLoginForm1::UniButton1Click(web::Component*) {
   UniQuery1.params().setValue("usrpass", UniEdit2->text());
   UniQuery1.open();
   if (UniQuery1.isEmpty()) {
-    noteSignInFailed(UniEdit1->text());
+    noteSignInFailed(module_.settings(), UniEdit1->text());
     web::MessageDlg("ไม่พบผู้ใช้งานหรือรหัสผ่านไม่ถูกต้อง", web::mtInformation, {web::mbOK});
     return;
   }
@@ -233,7 +224,7 @@ void TUniLoginForm1::UniButton1Click(web::Component*) {
   UniQuery1.params().setValue("LastIp", web::clientAddress());
   UniQuery1.params().setValue("Usrcode", module.UserCode);
   UniQuery1.execSql();
-  noteSignedIn(UniEdit1->text());
+  noteSignedIn(module_.settings(), UniEdit1->text());
   setModalResult(web::mrOk);
 }
 

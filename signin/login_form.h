@@ -11,6 +11,8 @@
 #include "web/form.h"
 #include "web/page_control.h"
 
+class TUniMainModule;
+
 // The login form of every session: checks the login name and password against
 // the user accounts, stamps the account's last connection, fills the session
 // state and closes with mrOk. A hidden page, revealed with the reveal key from
@@ -23,7 +25,9 @@ class TUniLoginForm1 : public web::LoginForm {
   // leaves the server.
   static constexpr const char* kPasswordPlaceholder = "********";
 
-  TUniLoginForm1();
+  // Builds the form over the session's module, whose connection the sign-in
+  // query uses; the module outlives the form.
+  explicit TUniLoginForm1(TUniMainModule& module);
 
   web::Panel* UniPanel1;
   web::Label* UniLabel1;
@@ -74,6 +78,7 @@ class TUniLoginForm1 : public web::LoginForm {
   // Refuses settings page events from client addresses not allowed to use it.
   bool settingsPageRefused(const char* what);
 
+  TUniMainModule& module_;
   // The settings file of the last fill or save.
   std::filesystem::path settingsFilePath_;
   // The "Password" field holds the placeholder and nobody typed over it.

@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "session/server_access.h"
+#include "web/framework.h"
 #include "web/message_box.h"
-#include "web/session.h"
 
 namespace {
-
-web::AttemptThrottle* throttle() {
-  const TUniServerModule* server = sessionServerModule();
-  return server ? &server->signInThrottle : nullptr;
-}
 
 // Login names compare as the user table compares them: case and trailing
 // blanks aside, so "Payroll1 " counts against "payroll1".
@@ -47,10 +41,6 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-void log(const std::string& line) {
-  if (web::Session* session = web::Session::current()) session->server().log().write(line);
-}
-
 }  // namespace
 
 std::string signInWaitMessage(long long waitMs) {
@@ -58,24 +48,25 @@ std::string signInWaitMessage(long long waitMs) {
   return "เข้าระบบไม่สำเร็จหลายครั้ง กรุณารอ " + std::to_string(seconds) + " วินาทีแล้วลองใหม่";
 }
 
-bool signInMustWait(const std::string& login) {
-  web::AttemptThrottle* t = throttle();
+bool signInMustWait(const SessionSettings& settings, const std::string& login) {
+  web::AttemptThrottle* t = settings.signInThrottle;
   if (!t) return false;
   const std::string name = loginKey(login);
   const std::string address = addressKey();
   const auto wait = t->waitFor({name, address});
   if (wait.count() <= 0) return false;
-  log("Sign-in refused for login " + quoted(login) + " from " + web::clientAddress() + ": " +
-      std::to_string(wait.count()) + " ms to wait");
+  web::writeLog("Sign-in refused for login " + quoted(login) + " from " + web::clientAddress() +
+                ": " + std::to_string(wait.count()) + " ms to wait");
   web::MessageDlg(signInWaitMessage(wait.count()), web::mtWarning, {web::mbOK});
   return true;
 }
 
-void noteSignInFailed(const std::string& login) {
-  log("Sign-in failed for login " + quoted(login) + " from " + web::clientAddress());
-  if (web::AttemptThrottle* t = throttle()) t->failed({loginKey(login), addressKey()});
+void noteSignInFailed(const SessionSettings& settings, const std::string& login) {
+  web::writeLog("Sign-in failed for login " + quoted(login) + " from " + web::clientAddress());
+  if (web::AttemptThrottle* t = settings.signInThrottle) t->failed({loginKey(login), addressKey()});
 }
 
-void noteSignedIn(const std::string& login) {
-  if (web::AttemptThrottle* t = throttle()) t->succeeded({loginKey(login), addressKey()});
+void noteSignedIn(const SessionSettings& settings, const std::string& login) {
+  if (web::AttemptThrottle* t = settings.signInThrottle)
+    t->succeeded({loginKey(login), addressKey()});
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "web/http/http_server.h"
+#include "web/internal/session_table.h"
+
 namespace web {
 
 Application::Application(Registry registry, const std::filesystem::path& programFile)

@@ -6,11 +6,12 @@
 #include <mutex>
 #include <thread>
 
-#include "web/http/http_server.h"
 #include "web/registry.h"
-#include "web/session_table.h"
 
 namespace web {
+
+class HttpServer;
+class SessionTable;
 
 // The running web application: the registered classes, the one server
 // module, the session table and the HTTP server with its time-out watch.

@@ -162,16 +162,18 @@ bool Component::propBool(const std::string& key, bool fallback) const {
   return v.is_boolean() ? v.get<bool>() : fallback;
 }
 
-void Component::setProp(const std::string& key, Json value) {
-  auto it = props_.find(key);
+void Component::setProp(PropKey key, Json value) {
+  const std::string name = key.str();
+  auto it = props_.find(name);
   if (it != props_.end() && *it == value) return;
-  props_[key] = std::move(value);
-  dirty_.insert(key);
+  props_[name] = std::move(value);
+  dirty_.insert(name);
 }
 
-void Component::setPropFromClient(const std::string& key, Json value) {
-  props_[key] = std::move(value);
-  dirty_.erase(key);
+void Component::setPropFromClient(PropKey key, Json value) {
+  const std::string name = key.str();
+  props_[name] = std::move(value);
+  dirty_.erase(name);
 }
 
 void Component::renderExtra(Json&) const {}

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "web/property_keys.h"
+
 namespace web {
 
 using Json = nlohmann::json;
@@ -108,10 +110,11 @@ class Component {
   bool propBool(const std::string& key, bool fallback) const;
 
  protected:
-  // Sets a property and marks it for the browser when it changed.
-  void setProp(const std::string& key, Json value);
+  // Sets a property and marks it for the browser when it changed; the key
+  // must be one of kPropertyKeys, the keys the browser client reads.
+  void setProp(PropKey key, Json value);
   // Records a value the browser already shows, without sending it back.
-  void setPropFromClient(const std::string& key, Json value);
+  void setPropFromClient(PropKey key, Json value);
   // Asks for this subtree to be sent whole (its shape changed).
   void markStructureChanged() { structureChanged_ = true; }
   // Brings properties up to date from outside state; see syncTree().

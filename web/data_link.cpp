@@ -15,10 +15,32 @@ void DataLink::bind(data::DataSource* source) {
   }
 }
 
+void DataLink::watch(data::Dataset* dataset) {
+  unbind();
+  dataset_ = dataset;
+  changes_ = kAll;
+  if (dataset_) {
+    const data::ObserverId id =
+        dataset_->subscribe([this](data::DataChange change) { changes_ |= bit(change); });
+    unsubscribe_ = dataset_->unsubscriber(id);
+  }
+}
+
 void DataLink::unbind() {
   if (unsubscribe_) unsubscribe_();
   unsubscribe_ = nullptr;
   source_ = nullptr;
+  dataset_ = nullptr;
+}
+
+bool mayEdit(const data::DataSource* source, std::string_view field) {
+  const data::Dataset* ds = source ? source->dataset() : nullptr;
+  if (!ds || !ds->canModify() || ds->recNo() == 0) return false;
+  const int index = ds->fieldIndex(field);
+  if (index < 0 || ds->fieldDef(index).readOnly) return false;
+  const data::DatasetState state = ds->state();
+  return state == data::DatasetState::Edit || state == data::DatasetState::Insert ||
+         (source->autoEdit() && state == data::DatasetState::Browse);
 }
 
 const char* stateName(data::DatasetState state) {

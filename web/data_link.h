@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "data/data_source.h"
 
@@ -17,9 +18,11 @@ class DataLink {
   DataLink& operator=(const DataLink&) = delete;
 
   void bind(data::DataSource* source);
+  // Watches a dataset itself, with no data source between (a look-up list).
+  void watch(data::Dataset* dataset);
   data::DataSource* source() const { return source_; }
   // The linked dataset, or null.
-  data::Dataset* dataset() const { return source_ ? source_->dataset() : nullptr; }
+  data::Dataset* dataset() const { return source_ ? source_->dataset() : dataset_; }
 
   // What arrived since the last take: a bit per data::DataChange.
   unsigned take() {
@@ -35,9 +38,16 @@ class DataLink {
  private:
   void unbind();
   data::DataSource* source_ = nullptr;
+  data::Dataset* dataset_ = nullptr;
   std::function<void()> unsubscribe_;
   unsigned changes_ = kAll;
 };
+
+// Whether a data control may change the field of its source's current row
+// now: the list is open with a current row and may be modified, it edits or
+// inserts (or the source starts editing by itself), and the field exists and
+// is not read-only. The one rule of every data control.
+bool mayEdit(const data::DataSource* source, std::string_view field);
 
 // The dataset's state as the browser names it.
 const char* stateName(data::DatasetState state);

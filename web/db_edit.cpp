@@ -7,13 +7,7 @@ DBEdit::DBEdit(std::string name) : Component(std::move(name), "dbedit") {
 }
 
 bool DBEdit::canStore() const {
-  data::Dataset* ds = link_.dataset();
-  if (readOnly_ || !ds || ds->recNo() == 0 || dataField_.empty()) return false;
-  const int index = ds->fieldIndex(dataField_);
-  if (index < 0 || ds->fieldDef(index).readOnly) return false;
-  return ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert ||
-         (link_.source()->autoEdit() && ds->state() == data::DatasetState::Browse &&
-          ds->canModify());
+  return !readOnly_ && !dataField_.empty() && mayEdit(link_.source(), dataField_);
 }
 
 void DBEdit::sync() {

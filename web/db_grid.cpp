@@ -4,7 +4,7 @@
 
 #include "data/errors.h"
 #include "web/db_lookup.h"
-#include "web/session.h"
+#include "web/internal/session.h"
 
 namespace web {
 
@@ -97,15 +97,19 @@ Json DBGrid::currentValues() {
     values[c.fieldName] = shown;
     if (c.editor) {
       // A look-up editor shows its entry and keeps the key it stands for.
-      const std::string keyField = c.lookup ? c.lookup->keyField : c.editor->dataField();
-      const bool known = !keyField.empty() && ds->fieldIndex(keyField) >= 0;
-      values[c.fieldName] = {{"key", known ? ds->value(keyField).asText() : ""}, {"text", shown}};
+      const std::optional<LookupRelation> relation = c.editor->relation();
+      const bool known = relation && ds->fieldIndex(relation->storeField) >= 0;
+      values[c.fieldName] = {{"key", known ? ds->value(relation->storeField).asText() : ""},
+                             {"text", shown}};
     }
   }
   return values;
 }
 
 void DBGrid::sync() {
+  for (auto& c : columns_) {
+    if (c.editor) c.editor->hostInGrid(link_.source(), c.fieldName);
+  }
   if (columnsChanged_) {
     publishColumns();
     columnsChanged_ = false;
@@ -244,15 +248,14 @@ void DBGrid::startEdit() {
 void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value) {
   if (column.readOnly) return;
   if (column.editor) {
-    // A look-up box stores the chosen entry's key in its key field.
-    const std::string keyField =
-        column.lookup ? column.lookup->keyField : column.editor->dataField();
-    if (keyField.empty()) return;
+    // A look-up box stores the chosen entry's key in its relation's key field.
+    const std::optional<LookupRelation> relation = column.editor->relation();
+    if (!relation || !mayEdit(dataSource(), relation->storeField)) return;
     const Json key = value.is_object() ? value.value("key", Json()) : Json();
     data::Value v = key.is_string() && !key.get<std::string>().empty()
                         ? data::Value(key.get<std::string>())
                         : data::Value();
-    if (ds.value(keyField) != v) dataSource()->setFieldValue(keyField, v);
+    if (ds.value(relation->storeField) != v) dataSource()->setFieldValue(relation->storeField, v);
     return;
   }
   if (!value.is_string()) return;
@@ -260,22 +263,15 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   const int index = ds.fieldIndex(column.fieldName);
   if (index < 0) return;
   if (displayText(ds.value(index)) == text) return;
-  if (column.lookup) {
-    // The typed text names a row of the look-up list by its result field.
-    const data::LookupFieldDef& l = *column.lookup;
-    data::Dataset* list = l.lookupDataset;
-    if (!list || !list->active()) return;
-    const int resultIndex = list->fieldIndex(l.lookupResultField);
-    const int keyIndex = list->fieldIndex(l.lookupKeyField);
-    for (int r = 0; r < list->recordCount(); ++r) {
-      const data::Value found = list->valueAt(r, resultIndex);
-      if (!found.isNull() && found.asText() == text) {
-        dataSource()->setFieldValue(l.keyField, list->valueAt(r, keyIndex));
-        return;
-      }
+  if (const auto relation = LookupRelation::ofLookupField(ds, column.fieldName)) {
+    // The typed text names an entry of the look-up field's list.
+    const std::optional<data::Value> key = relation->keyOf(text);
+    if (key && mayEdit(dataSource(), relation->storeField)) {
+      dataSource()->setFieldValue(relation->storeField, *key);
     }
     return;
   }
+  if (!mayEdit(dataSource(), column.fieldName)) return;
   dataSource()->setFieldValue(column.fieldName, text.empty() ? data::Value() : data::Value(text));
 }
 

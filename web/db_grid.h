@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "data/data_source.h"
-#include "data/lookup_field.h"
 #include "web/component.h"
 #include "web/data_link.h"
 #include "web/edit.h"
@@ -37,11 +36,12 @@ struct GridColumn {
   bool flex = false;
   // A filter box shown in the column's header (a child of the grid).
   Edit* filter = nullptr;
-  // The editor of the row editor; a text box when null.
+  // The editor of the row editor; a text box when null. A look-up box over
+  // a look-up field takes its list, key and key field from the dataset's
+  // declaration of that field. Without an editor, a look-up field's typed
+  // text is looked up by the field's result (exact match, list order) and
+  // the key stored.
   DBLookupComboBox* editor = nullptr;
-  // For a look-up field: text typed into its cell is looked up by the
-  // result field (exact match, list order) and the key stored.
-  std::optional<data::LookupFieldDef> lookup;
   bool showSummary = false;
   // A value the summary handlers keep between calls; null between builds.
   data::Value auxValue;

@@ -6,64 +6,62 @@ DBLookupComboBox::DBLookupComboBox(std::string name) : Component(std::move(name)
   setAnyMatch(true);
 }
 
-void DBLookupComboBox::setListField(std::string fields) {
-  listFields_.clear();
-  std::size_t start = 0;
-  while (start <= fields.size()) {
-    const auto semi = fields.find(';', start);
-    std::string part =
-        fields.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
-    if (!part.empty()) listFields_.push_back(part);
-    if (semi == std::string::npos) break;
-    start = semi + 1;
+std::optional<LookupRelation> DBLookupComboBox::relation() const {
+  const data::DataSource* source = editedSource();
+  const data::Dataset* edited = source ? source->dataset() : nullptr;
+  std::optional<LookupRelation> relation;
+  if (edited) relation = LookupRelation::ofLookupField(*edited, editedField());
+  if (!relation) {
+    // A plain key field, through the list the box was told.
+    if (!listSource_ || !listSource_->dataset()) return std::nullopt;
+    relation = LookupRelation{listSource_->dataset(), keyField_, {}, editedField()};
   }
+  if (!listFields_.empty()) relation->shownFields = listFields_;
+  return relation;
+}
+
+void DBLookupComboBox::hostInGrid(data::DataSource* source, const std::string& field) {
+  gridSource_ = source;
+  gridField_ = field;
 }
 
 void DBLookupComboBox::sync() {
+  const std::optional<LookupRelation> rel = relation();
+  data::Dataset* list = rel ? rel->list : nullptr;
+  if (list != list_.dataset()) list_.watch(list);
   const unsigned listChanges = list_.take();
-  if (listChanges &
-      (DataLink::bit(data::DataChange::Data) | DataLink::bit(data::DataChange::State))) {
+  const std::vector<std::string> shown = rel ? rel->shownFields : std::vector<std::string>{};
+  if (shown != sentShown_ || (listChanges & (DataLink::bit(data::DataChange::Data) |
+                                             DataLink::bit(data::DataChange::State)))) {
+    sentShown_ = shown;
     Json items = Json::array();
-    data::Dataset* list = list_.dataset();
-    if (list && list->active()) {
-      const int keyIndex = list->fieldIndex(keyField_);
-      std::vector<int> shown;
-      for (const auto& f : listFields_) shown.push_back(list->fieldIndex(f));
-      for (int r = 0; r < list->recordCount(); ++r) {
-        std::string text;
-        for (int index : shown) {
-          if (index < 0) continue;
-          if (!text.empty()) text += " - ";
-          text += displayText(list->valueAt(r, index));
-        }
-        items.push_back(
-            {{"key", keyIndex >= 0 ? list->valueAt(r, keyIndex).asText() : ""}, {"text", text}});
+    if (rel) {
+      for (const LookupEntry& entry : rel->entries()) {
+        items.push_back({{"key", entry.key.asText()}, {"text", entry.text}});
       }
     }
     setProp("items", std::move(items));
   }
-  if (link_.take() == 0) return;
+  // A grid's editor shows the key the grid sends with the row being edited.
+  if (gridSource_ || link_.take() == 0) return;
   data::Dataset* ds = link_.dataset();
-  const bool bound = ds && ds->active() && ds->recNo() > 0 && !dataField_.empty() &&
-                     ds->fieldIndex(dataField_) >= 0;
-  setProp("key", bound ? ds->value(dataField_).asText() : "");
-  const bool editing =
-      ds && (ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert ||
-             (link_.source()->autoEdit() && ds->state() == data::DatasetState::Browse));
-  setProp("readOnly", link_.source() ? !editing : false);
+  const bool bound =
+      rel && ds && ds->active() && ds->recNo() > 0 && ds->fieldIndex(rel->storeField) >= 0;
+  setProp("key", bound ? ds->value(rel->storeField).asText() : "");
+  setProp("readOnly", link_.source() ? !(rel && mayEdit(link_.source(), rel->storeField)) : false);
 }
 
 void DBLookupComboBox::choose(const data::Value& key) {
-  if (link_.source() && !dataField_.empty()) {
-    data::Dataset* ds = link_.dataset();
-    if (!ds || ds->recNo() == 0) return;
-    const bool editing = ds->state() == data::DatasetState::Edit ||
-                         ds->state() == data::DatasetState::Insert || link_.source()->autoEdit();
-    if (!editing) return;
-    link_.source()->setFieldValue(dataField_, key);
-  } else {
-    setPropFromClient("key", key.isNull() ? "" : key.asText());
+  setPropFromClient("key", key.isNull() ? "" : key.asText());
+  // A grid's editor and a box bound to no data keep the choice for others.
+  if (gridSource_ || !link_.source()) return;
+  const std::optional<LookupRelation> rel = relation();
+  if (!rel || !mayEdit(link_.source(), rel->storeField)) {
+    // Nothing is stored; the next render shows the stored key again.
+    link_.bind(link_.source());
+    return;
   }
+  link_.source()->setFieldValue(rel->storeField, key);
 }
 
 void DBLookupComboBox::handleEvent(const std::string& event, const Json& args) {

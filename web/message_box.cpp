@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "web/session.h"
+#include "web/internal/session.h"
 
 namespace web {
 

@@ -2,17 +2,24 @@
 
 #include <string>
 
+#include "web/server_module.h"
+
 namespace web {
 
 // The session-level object that the application derives its session module
-// from: one per browser session, made by the registered factory, freed with
-// the session. Carries the session's presentation settings.
+// from: one per browser session, made by the registered factory with the
+// process's server module, freed with the session. Carries the session's
+// presentation settings.
 class SessionModule {
  public:
-  SessionModule() = default;
+  // Keeps the server module, which outlives every session.
+  explicit SessionModule(ServerModule& server) : server_(server) {}
   virtual ~SessionModule() = default;
   SessionModule(const SessionModule&) = delete;
   SessionModule& operator=(const SessionModule&) = delete;
+
+  // The process's server module: folders, log and settings.
+  ServerModule& server() const { return server_; }
 
   // The browser page title of every page of the session.
   std::string Title = "New Application";
@@ -25,6 +32,9 @@ class SessionModule {
 
   // Runs after the framework has made the module, before any form is shown.
   virtual void created() {}
+
+ private:
+  ServerModule& server_;
 };
 
 }  // namespace web

@@ -2,7 +2,7 @@
 
 #include "session/main_module.h"
 
-TMainForm::TMainForm() : web::Form("MainForm") {
+TMainForm::TMainForm(TUniMainModule&) : web::Form("MainForm") {
   setCaption("บริการพิมพ์สลิปเงินเดือน บุคลากรriz์oreduิdadu่zedัizuัduvuveve์");
   setPosition("maximized");
   UniPanel2 = add<web::Panel>("UniPanel2");

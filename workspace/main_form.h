@@ -5,12 +5,15 @@
 #include "web/controls.h"
 #include "web/form.h"
 
+class TUniMainModule;
+
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
 // built by its own file; the handlers live beside the page they serve.
 class TMainForm : public web::Form {
  public:
-  TMainForm();
+  // Builds the workspace for the session's module; the module outlives it.
+  explicit TMainForm(TUniMainModule& module);
 
   // ---- shell: regions, page controls, month bar (main_form.cpp) ----
   web::Panel* UniPanel2;

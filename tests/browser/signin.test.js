@@ -73,3 +73,16 @@ test('the keyboard alone signs in: Tab moves from name to password to OK', async
   await page.keyboard.press('Enter');
   await page.locator('[data-name="UniLabel7"]:text-matches("^User : ")').waitFor();
 });
+
+test('the emblem sits centred in its box and lets the page show through', async () => {
+  const { page } = browser;
+  await page.goto(app.url);
+  const emblem = byName(page, 'UniImage1');
+  await emblem.waitFor();
+  const style = await emblem.evaluate((e) => {
+    const s = getComputedStyle(e);
+    return { position: s.objectPosition, background: s.backgroundColor };
+  });
+  assert.equal(style.position, '50% 50%');
+  assert.equal(style.background, 'rgba(0, 0, 0, 0)');
+});

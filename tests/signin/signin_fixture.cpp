@@ -6,7 +6,7 @@
 #include "data/query.h"
 #include "db/demo_database.h"
 #include "host/register_classes.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace signin_test {
 

@@ -23,22 +23,24 @@ using web::Json;
 using web::testing::TestApp;
 using web::testing::TestClient;
 
-std::string gDatabase;
+// The test database in the server's start folder.
+std::filesystem::path linesDatabase(const web::ServerModule& server) {
+  return std::filesystem::path(server.startPath()) / "lines.db";
+}
 
 // Lines of money with an item each; items are a look-up list.
 class LinesForm : public web::Form {
  public:
-  LinesForm() : web::Form("LinesForm") {
+  explicit LinesForm(web::SessionModule& session) : web::Form("LinesForm") {
     connection.setProviderName(data::Connection::kSqlite);
-    connection.setDatabase(gDatabase);
+    connection.setDatabase(linesDatabase(session.server()).string());
     Items = std::make_unique<data::Query>(connection);
     Items->setSql({"select lcode, lname from items order by lcode"});
     Lines = std::make_unique<data::Query>(connection);
     Lines->setSql({"select id, lcode, note, money from lines order by id"});
     Lines->setUpdateSpec({"lines", {"id"}, {"lcode", "note", "money"}, true, false});
-    lookup = data::LookupFieldDef{
-        "lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"};
-    Lines->addLookupField(*lookup);
+    Lines->addLookupField(
+        {"lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"});
     Lines->events.beforePost = [this](data::Dataset& ds) {
       if (ds.value("money").isNull()) {
         web::MessageDlg("กรุณาระบุจำนวนเงิน", web::mtInformation, {web::mbOK});
@@ -58,13 +60,11 @@ class LinesForm : public web::Form {
     Grid->setClearFiltersButton(true);
     Grid->setMultiSort(true);
     NoteFilter = Grid->add<web::Edit>("NoteFilter");
+    // The look-up field gives the editor its list, key and key field.
     ItemEditor = Grid->add<web::DBLookupComboBox>("ItemEditor");
-    ItemEditor->setListSource(&ItemsSource);
-    ItemEditor->setKeyField("lcode");
     ItemEditor->setListField("lcode;lname");
     auto& item = Grid->addColumn("lookupLcode", "รายการ", 200);
     item.editor = ItemEditor;
-    item.lookup = lookup;
     item.showSummary = true;
     auto& note = Grid->addColumn("note", "หมายเหตุ", 120);
     note.filter = NoteFilter;
@@ -109,6 +109,10 @@ class LinesForm : public web::Form {
     ItemBox->setListSource(&ItemsSource);
     ItemBox->setKeyField("lcode");
     ItemBox->setListField("lcode;lname");
+    // A box over the look-up field itself needs nothing more.
+    ItemNameBox = add<web::DBLookupComboBox>("ItemNameBox");
+    ItemNameBox->setDataSource(&LinesSource);
+    ItemNameBox->setDataField("lookupLcode");
     auto* actions = add<web::ActionList>("ActionList1");
     EditAction = actions->add<web::DatasetAction>("DatasetEdit1", web::DatasetOperation::Edit);
     EditAction->setDataSource(&LinesSource);
@@ -128,7 +132,6 @@ class LinesForm : public web::Form {
   data::Connection connection;
   std::unique_ptr<data::Query> Items;
   std::unique_ptr<data::Query> Lines;
-  std::optional<data::LookupFieldDef> lookup;
   data::DataSource ItemsSource;
   data::DataSource LinesSource;
   web::DBGrid* Grid;
@@ -137,6 +140,7 @@ class LinesForm : public web::Form {
   web::DBNavigator* Navigator;
   web::DBEdit* NoteEdit;
   web::DBLookupComboBox* ItemBox;
+  web::DBLookupComboBox* ItemNameBox;
   web::DatasetAction *EditAction, *PostAction;
   web::BitBtn *EditButton, *PostButton;
   int summaryCalls = 0;
@@ -152,10 +156,9 @@ web::Registry linesRegistry() {
 class DataFormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    gDatabase = (app.startFolder() / "lines.db").string();
     data::Connection c;
     c.setProviderName(data::Connection::kSqlite);
-    c.setDatabase(gDatabase);
+    c.setDatabase(linesDatabase(app.server()).string());
     c.executeScript(
         "create table items (lcode nvarchar(3) primary key, lname nvarchar(50));"
         "insert into items values ('101', 'Salary'), ('102', 'Overtime'), ('201', 'Tax');"
@@ -379,6 +382,69 @@ TEST_F(DataFormsTest, LookupBoxListsJoinedFieldsAndStoresTheChosenKey) {
   client->find("ItemBox").raise("choose", {{"key", "201"}});
   EXPECT_EQ(form().Lines->value("lcode").asText(), "201");
   EXPECT_EQ(grid()["rows"][0][0], "Tax");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataFormsTest, LookupFieldGivesBoxesTheirListKeyAndKeyField) {
+  // Declared once on the dataset: a box over the look-up field shows its
+  // result field and stores the chosen key in the field's key field.
+  const Json names = client->find("ItemNameBox").prop("items");
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[2], Json({{"key", "201"}, {"text", "Tax"}}));
+  EXPECT_EQ(client->find("ItemNameBox").prop("key"), "101");
+  client->find("EditButton").click();
+  client->find("ItemNameBox").raise("choose", {{"key", "201"}});
+  EXPECT_EQ(form().Lines->value("lcode").asText(), "201");
+  EXPECT_EQ(client->find("ItemBox").prop("key"), "201") << "both boxes edit lcode";
+
+  // The grid's editor takes the same relation and shows the fields it is told.
+  const Json entries = client->find("ItemEditor").prop("items");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0], Json({{"key", "101"}, {"text", "101 - Salary"}}));
+  EXPECT_EQ(grid()["editValues"]["lookupLcode"], Json({{"key", "201"}, {"text", "Tax"}}));
+}
+
+TEST_F(DataFormsTest, EveryDataControlFollowsOneEditRule) {
+  // {auto-edit, read-only list, editing first, what the boxes may do}
+  struct Case {
+    const char* name;
+    bool autoEdit;
+    bool readOnlyList;
+    bool editFirst;
+    bool mayEdit;
+  };
+  const Case cases[] = {
+      {"browsing, auto-edit off", false, false, false, false},
+      {"browsing, auto-edit on", true, false, false, true},
+      {"editing", false, false, true, true},
+      {"read-only list, auto-edit on", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    client = std::make_unique<TestClient>(app);  // a fresh form over the first line
+    LinesForm& f = form();
+    f.LinesSource.setAutoEdit(c.autoEdit);
+    f.Lines->setReadOnly(c.readOnlyList);
+    if (c.editFirst) f.Lines->edit();
+    // Re-linking the list makes every control read it again at the next request.
+    f.LinesSource.setDataset(nullptr);
+    f.LinesSource.setDataset(f.Lines.get());
+    client->find("Grid").raise("select", {{"row", 0}});
+    for (const char* box : {"NoteEdit", "ItemBox", "ItemNameBox"}) {
+      EXPECT_EQ(client->find(box).prop("readOnly"), !c.mayEdit) << c.name << ": " << box;
+    }
+    const std::string before = form().Lines->value("lcode").asText();
+    client->find("ItemBox").raise("choose", {{"key", "201"}});
+    client->find("NoteEdit").raise("change", {{"text", "typed"}});
+    EXPECT_EQ(form().Lines->value("lcode").asText(), c.mayEdit ? "201" : before) << c.name;
+    EXPECT_EQ(form().Lines->value("note").asText() == "typed", c.mayEdit) << c.name;
+    if (!c.mayEdit) {
+      EXPECT_EQ(client->find("ItemBox").prop("key"), before) << c.name << ": shows the stored key";
+    }
+    client->dismissAll();
+  }
 }
 
 }  // namespace

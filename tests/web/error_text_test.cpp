@@ -1,6 +1,6 @@
 // Error texts shown before sign-in keep what failed and lose the server's
 // folders.
-#include "web/error_text.h"
+#include "web/internal/error_text.h"
 
 #include <gtest/gtest.h>
 

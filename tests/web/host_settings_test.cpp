@@ -6,7 +6,7 @@
 #include "host/program_file.h"
 #include "host/server_module.h"
 #include "host/server_settings_file.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace {
 
@@ -33,12 +33,13 @@ TEST_F(HostSettings, DefaultsWithoutASettingsFile) {
   EXPECT_EQ(m.settings.ssl.rootCertFile, "root.pem");
   EXPECT_EQ(m.settings.connectionErrorMessage, "Connection Error");
   EXPECT_EQ(m.settings.connectionRetryMessage, "Retrying...");
-  EXPECT_EQ(m.connection.provider, "SQL Server");
-  EXPECT_EQ(m.connection.database, "QuendarDB");
-  EXPECT_EQ(m.connection.userName, "sa");
-  EXPECT_EQ(m.odbcDriver, "FreeTDS");
-  EXPECT_EQ(m.databasePassword, "") << "no password lives in the program";
-  EXPECT_EQ(m.settingsPageAddresses, (std::vector<std::string>{"127.0.0.1", "::1"}));
+  EXPECT_EQ(m.sessionSettings.storedConnection.providerName, "SQL Server");
+  EXPECT_EQ(m.sessionSettings.storedConnection.database, "QuendarDB");
+  EXPECT_EQ(m.sessionSettings.storedConnection.userName, "sa");
+  EXPECT_EQ(m.sessionSettings.odbcDriver, "FreeTDS");
+  EXPECT_EQ(m.sessionSettings.databasePassword, "") << "no password lives in the program";
+  EXPECT_EQ(m.sessionSettings.settingsPageAddresses,
+            (std::vector<std::string>{"127.0.0.1", "::1"}));
   EXPECT_EQ(m.settingsFilePath(), dir / "files" / "etc" / "server.json");
   EXPECT_FALSE(std::filesystem::exists(m.settingsFilePath())) << "never created by the program";
 }
@@ -62,11 +63,11 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
   EXPECT_EQ(m.formatSettings.currencyString, "THB");
   EXPECT_EQ(m.formatSettings.thousandSeparator, ",");
   EXPECT_EQ(data::formatSettings().currencyString, "THB") << "applied to the process";
-  EXPECT_EQ(m.connection.server, "db01\\SQLEXPRESS");
-  EXPECT_EQ(m.connection.port, 1433);
-  EXPECT_EQ(m.connection.database, "QuendarDB");
-  EXPECT_EQ(m.databasePassword, "other");
-  EXPECT_EQ(m.settingsPageAddresses, std::vector<std::string>{"10.0.0.5"});
+  EXPECT_EQ(m.sessionSettings.storedConnection.server, "db01\\SQLEXPRESS");
+  EXPECT_EQ(m.sessionSettings.storedConnection.port, 1433);
+  EXPECT_EQ(m.sessionSettings.storedConnection.database, "QuendarDB");
+  EXPECT_EQ(m.sessionSettings.databasePassword, "other");
+  EXPECT_EQ(m.sessionSettings.settingsPageAddresses, std::vector<std::string>{"10.0.0.5"});
   data::setFormatSettings({});
 }
 

@@ -12,7 +12,7 @@
 #include "http_client.h"
 #include "test_forms.h"
 #include "web/http/event_batch.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 #include "web/testing/test_client.h"
 
 namespace {

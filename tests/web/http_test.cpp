@@ -1,14 +1,14 @@
 // The HTTP server on an ephemeral loopback port: cookies, tokens, invalid
 // sessions, time-outs, cache files and what is never served.
 #include <gtest/gtest.h>
-#include "http_client.h"
 
 #include <fstream>
 #include <regex>
 #include <thread>
 
+#include "http_client.h"
 #include "test_forms.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 #include "web/testing/test_client.h"
 
 namespace {

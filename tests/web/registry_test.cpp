@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "web/registry.h"
@@ -22,15 +23,49 @@ struct TouchMain : web::Form {
   static int clientKind() { return 1; }
 };
 
+// An application's own server module, session module and form, each taking
+// its context in its constructor.
+struct OwnServer : web::ServerModule {
+  std::string name = "own";
+};
+struct OwnModule : web::SessionModule {
+  explicit OwnModule(OwnServer& server) : web::SessionModule(server), serverName(server.name) {}
+  std::string serverName;
+};
+struct OwnForm : web::Form {
+  explicit OwnForm(OwnModule& m) : web::Form("Own"), module(&m) {}
+  OwnModule* module;
+};
+
+TEST(Registry, FactoriesPassEachObjectItsContext) {
+  web::Registry r;
+  r.registerSessionModule<OwnModule, OwnServer>();
+  r.registerForm<OwnForm, OwnModule>();
+  OwnServer server;
+  const auto module = r.makeSessionModule(server);
+  EXPECT_EQ(&module->server(), &server);
+  EXPECT_EQ(dynamic_cast<OwnModule&>(*module).serverName, "own");
+  const auto form = r.mainForm(0)(*module);
+  EXPECT_EQ(dynamic_cast<OwnForm&>(*form).module, module.get());
+
+  // A context of another type than the constructor takes is refused, not misread.
+  web::SessionModule plain(server);
+  EXPECT_THROW(r.mainForm(0)(plain), std::bad_cast);
+  web::ServerModule other;
+  EXPECT_THROW(r.makeSessionModule(other), std::bad_cast);
+}
+
 TEST(Registry, FormsAreFiledByKindAndTableLaterReplacesEarlier) {
   web::Registry r;
   r.registerForm<LoginA>();
   r.registerForm<MainC>();
   r.registerForm<LoginB>();
   r.registerForm<TouchMain>();
-  EXPECT_EQ(r.loginForm(0)()->name(), "B");
-  EXPECT_EQ(r.mainForm(0)()->name(), "C");
-  EXPECT_EQ(r.mainForm(1)()->name(), "T");
+  web::ServerModule server;
+  web::SessionModule module(server);
+  EXPECT_EQ(r.loginForm(0)(module)->name(), "B");
+  EXPECT_EQ(r.mainForm(0)(module)->name(), "C");
+  EXPECT_EQ(r.mainForm(1)(module)->name(), "T");
   EXPECT_FALSE(r.loginForm(1));
 }
 

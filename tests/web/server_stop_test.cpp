@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "http_client.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 extern char** environ;
 

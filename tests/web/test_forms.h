@@ -18,15 +18,11 @@
 #include "web/db_lookup.h"
 #include "web/edit.h"
 #include "web/form.h"
+#include "web/internal/session.h"
 #include "web/page_control.h"
 #include "web/registry.h"
-#include "web/session.h"
 
 namespace testforms {
-
-// A SQLite file with a table "lines" (id, note, money) for the grid page;
-// empty: the main form has no grid.
-inline std::string gridDatabase;
 
 // Handlers inside the "Overlap" button at this moment, and the most seen at
 // once: events of one session never overlap, those of two sessions may.
@@ -38,22 +34,27 @@ inline std::atomic<int> liveModules{0};
 
 class TestModule : public web::SessionModule {
  public:
-  TestModule() {
+  TestModule(web::ServerModule& server, std::string database)
+      : web::SessionModule(server), gridDatabase(std::move(database)) {
     Title = "Test Title";
     InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
     ++liveModules;
   }
   ~TestModule() override { --liveModules; }
   std::string UserName;
+  // A SQLite file with the tables "items" and "lines" for the grid page;
+  // empty: the main form has no grid.
+  const std::string gridDatabase;
 };
 
+// The module of the session whose handler runs.
 inline TestModule* module() {
-  return dynamic_cast<TestModule*>(web::Session::current()->module());
+  return dynamic_cast<TestModule*>(web::currentSessionModule());
 }
 
 class TestLogin : public web::LoginForm {
  public:
-  TestLogin() : web::LoginForm("TestLogin") {
+  explicit TestLogin(TestModule&) : web::LoginForm("TestLogin") {
     setCaption("Test Login");
     setClientSize(400, 200);
     setPosition("center");
@@ -91,7 +92,7 @@ class TestLogin : public web::LoginForm {
 
 class TestMain : public web::Form {
  public:
-  TestMain() : web::Form("TestMain") {
+  explicit TestMain(TestModule& session) : web::Form("TestMain") {
     setCaption("Test Main");
     setPosition("maximized");
     auto* bar = add<web::Panel>("Bar");
@@ -130,7 +131,7 @@ class TestMain : public web::Form {
     MakeFile = bar->add<web::Button>("MakeFile", "File");
     MakeFile->setBounds(740, 5, 60, 30);
     MakeFile->OnClick = [this](web::Component*) {
-      web::CacheFile file = web::Session::current()->newCacheFile("pdf");
+      web::CacheFile file = web::newCacheFile("pdf");
       std::ofstream(file.path) << "%PDF-1.7 test";
       Frame->setURL(file.url);
     };
@@ -187,7 +188,7 @@ class TestMain : public web::Form {
     auto* secretButton = Secret->add<web::Button>("SecretButton", "ลับ");
     secretButton->OnClick = [this](web::Component*) { Status->setCaption("secret"); };
 
-    if (!gridDatabase.empty()) addGrid();
+    if (!session.gridDatabase.empty()) addGrid(session.gridDatabase);
     OnCreate = [this](web::Component*) {
       Greeting->setCaption("User : " + module()->UserName);
       if (Lines) {
@@ -202,19 +203,17 @@ class TestMain : public web::Form {
       }
     };
   }
-  // A grid with a navigator on page D, over gridDatabase.
-  void addGrid() {
+  // A grid with a navigator on page D, over the database file.
+  void addGrid(const std::string& database) {
     connection.setProviderName(data::Connection::kSqlite);
-    connection.setDatabase(gridDatabase);
+    connection.setDatabase(database);
     Items = std::make_unique<data::Query>(connection);
     Items->setSql({"select lcode, lname from items order by lcode"});
-    ItemsSource.setDataset(Items.get());
     Lines = std::make_unique<data::Query>(connection);
     Lines->setSql({"select id, lcode, note, money from lines order by id"});
     Lines->setUpdateSpec({"lines", {"id"}, {"lcode", "note", "money"}, true, false});
-    const data::LookupFieldDef item{
-        "lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"};
-    Lines->addLookupField(item);
+    Lines->addLookupField(
+        {"lookupLcode", data::FieldType::Text, 50, "lcode", Items.get(), "lcode", "lname"});
     LinesSource.setDataset(Lines.get());
     auto* bar = PageD->add<web::Panel>("GridBar");
     bar->setAlign(web::Align::Top);
@@ -232,14 +231,12 @@ class TestMain : public web::Form {
     Grid->setSummaryRow(true);
     Grid->setRowLines(true);
     Grid->setColumnLines(true);
+    // The look-up field gives the editor its list, key and key field.
     auto* itemEditor = Grid->add<web::DBLookupComboBox>("ItemEditor");
-    itemEditor->setListSource(&ItemsSource);
-    itemEditor->setKeyField("lcode");
     itemEditor->setListField("lcode;lname");
     itemEditor->setClearButton(true);
     auto& itemColumn = Grid->addColumn("lookupLcode", "รายการ", 160);
     itemColumn.editor = itemEditor;
-    itemColumn.lookup = item;
     auto& note = Grid->addColumn("note", "หมายเหตุ", 160);
     note.showSummary = true;
     note.filter = Grid->add<web::Edit>("NoteFilter");
@@ -275,7 +272,6 @@ class TestMain : public web::Form {
   data::Connection connection;
   std::unique_ptr<data::Query> Items;
   std::unique_ptr<data::Query> Lines;
-  data::DataSource ItemsSource;
   data::DataSource LinesSource;
   web::DBGrid* Grid = nullptr;
   web::Label* Greeting;
@@ -288,11 +284,14 @@ class TestMain : public web::Form {
   web::URLFrame* Frame;
 };
 
-inline web::Registry registry() {
+// The test forms; a grid database gives the main form its grid page.
+inline web::Registry registry(std::string gridDatabase = {}) {
   web::Registry r;
-  r.registerSessionModule<TestModule>();
-  r.registerForm<TestLogin>();
-  r.registerForm<TestMain>();
+  r.registerSessionModule([gridDatabase](web::ServerModule& server) {
+    return std::make_unique<TestModule>(server, gridDatabase);
+  });
+  r.registerForm<TestLogin, TestModule>();
+  r.registerForm<TestMain, TestModule>();
   return r;
 }
 

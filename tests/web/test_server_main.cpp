@@ -26,8 +26,7 @@ int main(int argc, char** argv) {
         "insert into lines (lcode, note, money) values ('101', 'alpha', 1000.25),"
         " ('102', 'beta', 234.25);");
   }
-  testforms::gridDatabase = db.string();
-  web::Application app(testforms::registry(), std::filesystem::absolute(argv[0]));
+  web::Application app(testforms::registry(db.string()), std::filesystem::absolute(argv[0]));
   app.serverModule().settings.port = 0;
   // An optional first argument shortens the session time-out (milliseconds).
   if (argc > 1) app.serverModule().settings.sessionTimeoutMs = std::stoi(argv[1]);

@@ -6,12 +6,12 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-#include "http_client.h"
 
 #include <cstdio>
 
+#include "http_client.h"
 #include "test_forms.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 #include "web/testing/test_client.h"
 
 namespace {

@@ -18,6 +18,7 @@ let inFlight = false;
 let ended = false;
 let invalidMessage = boot.invalidSessionMessage;
 const flushers = new Set();   // edit boxes with typed text not yet reported
+const settled = new Set();    // run once every event raised so far is answered
 
 // ---- talking to the server ------------------------------------------------
 
@@ -29,6 +30,9 @@ export function raise(id, event, args = {}, { flush = true } = {}) {
 }
 
 export function registerFlusher(f, on) { on ? flushers.add(f) : flushers.delete(f); }
+
+// Runs f once no event is waiting or in flight any more (answered or failed).
+export function whenSettled(f) { settled.add(f); }
 
 async function pump(init = false) {
   if (inFlight || ended || (!init && pending.length === 0)) return;
@@ -43,7 +47,12 @@ async function pump(init = false) {
     inFlight = false;
     document.body.classList.remove('q-busy');
   }
-  if (pending.length) pump();
+  if (pending.length && !ended) {
+    pump();
+  } else {
+    for (const f of [...settled]) f();
+    settled.clear();
+  }
 }
 
 async function sendWithRetry(body) {
@@ -129,7 +138,7 @@ function apply(answer) {
   if (answer.ended) endSession(answer.ended.message);
 }
 
-const ctx = { raise, registerFlusher, nodes, relayout: () => relayout() };
+const ctx = { raise, registerFlusher, whenSettled, nodes, relayout: () => relayout() };
 
 function build(node, parentId, hostEl, before = null) {
   const w = widgets[node.kind] || widgets.panel;

@@ -32,6 +32,14 @@ export const grid = {
     const hidden = el('div', 'q-grid-hosted');
     root.append(scroller, mask, hidden);
     Object.assign(n, { head, body, foot, mask, hidden, data: { rows: [], current: -1, state: 'inactive' } });
+    // Events that fetch or reorder the rows show the load mask text over the
+    // grid when the answer is slow to come.
+    n.raiseLoading = (event, args) => {
+      const text = n.props.loadMask;
+      const timer = text ? setTimeout(() => { mask.textContent = text; mask.hidden = false; }, 200) : null;
+      ctx.whenSettled(() => { clearTimeout(timer); mask.hidden = true; });
+      ctx.raise(n.id, event, args);
+    };
     body.addEventListener('click', (e) => {
       const tr = e.target.closest('tr[data-row]');
       if (tr && !e.target.closest('.q-roweditor')) ctx.raise(n.id, 'select', { row: Number(tr.dataset.row) });
@@ -52,9 +60,9 @@ export const grid = {
   childHost(n) { return n.hidden; },
   update(n, p, ctx) {
     if ('columns' in p || 'clearFilters' in p || 'rowNumbers' in p) grid.drawHead(n, ctx);
-    for (const cls of ['rowLines', 'columnLines', 'rowSelect']) {
-      if (cls in p) n.el.classList.toggle(`q-${cls}`, !!p[cls]);
-    }
+    if ('rowLines' in p) n.el.classList.toggle('q-rowLines', !!p.rowLines);
+    if ('columnLines' in p) n.el.classList.toggle('q-columnLines', !!p.columnLines);
+    if ('rowSelect' in p) n.el.classList.toggle('q-rowSelect', !!p.rowSelect);
   },
   built(n, ctx) { grid.drawHead(n, ctx); grid.drawBody(n, ctx); },
   data(n, d, ctx) {
@@ -97,7 +105,7 @@ export const grid = {
         b.type = 'button';
         b.title = 'ล้างตัวกรอง';
         b.setAttribute('aria-label', 'clear filters');
-        b.addEventListener('click', () => ctx.raise(n.id, 'clearFilters'));
+        b.addEventListener('click', () => n.raiseLoading('clearFilters'));
         corner.appendChild(b);
       }
       tr.appendChild(corner);
@@ -118,7 +126,7 @@ export const grid = {
       if (s) title.dataset.sort = s.desc ? '▼' : '▲';
       if (c.sortable) {
         title.classList.add('q-sortable');
-        title.addEventListener('click', (e) => ctx.raise(n.id, 'sort', { field: c.field, desc: !!(s && !s.desc), add: e.shiftKey || e.ctrlKey }));
+        title.addEventListener('click', (e) => n.raiseLoading('sort', { field: c.field, desc: !!(s && !s.desc), add: !!n.props.multiSort && (e.shiftKey || e.ctrlKey) }));
       }
       th.appendChild(title);
       if (c.filter) {
@@ -277,7 +285,17 @@ export const dbedit = {
   },
 };
 
-// A look-up box: free typing narrows the list (any part, any letter case).
+// The one rule by which typed text picks the entries of a look-up box ("a - b"
+// texts): any part of the entry, or only its start when anyMatch is off;
+// letters without regard to case.
+export function entryMatches(text, typed, anyMatch = true) {
+  if (!typed) return true;
+  const entry = text.toLocaleLowerCase();
+  const wanted = typed.toLocaleLowerCase();
+  return anyMatch === false ? entry.startsWith(wanted) : entry.includes(wanted);
+}
+
+// A look-up box: free typing narrows the list (see entryMatches).
 export const dblookup = {
   create(n, ctx) {
     const box = el('span', 'q-dblookup');
@@ -301,10 +319,9 @@ export const dblookup = {
       if (!n.editorOnly) ctx.raise(n.id, 'choose', { key });
     };
     const show = () => {
-      const q = input.value.toLowerCase();
       list.textContent = '';
       for (const it of items()) {
-        if (q && !it.text.toLowerCase().includes(q)) continue;
+        if (!entryMatches(it.text, input.value, n.props.anyMatch)) continue;
         const li = el('li', null, it.text);
         li.addEventListener('mousedown', (e) => { e.preventDefault(); choose(it.key); });
         list.appendChild(li);

@@ -205,10 +205,20 @@ const splitter = {
 };
 
 const image = {
-  create() { const i = el('img'); i.alt = ''; return i; },
+  create() {
+    const i = el('img', 'q-opaque');
+    i.alt = '';
+    i.style.objectPosition = '0 0';
+    return i;
+  },
   update(n, p) {
     if ('src' in p) n.el.src = p.src || '';
     if ('stretch' in p) n.el.style.objectFit = p.stretch ? 'contain' : 'none';
+    // A centred picture sits mid-box; otherwise at its top left corner.
+    if ('center' in p) n.el.style.objectPosition = p.center ? '50% 50%' : '0 0';
+    // An opaque picture hides what lies under its box; a transparent one lets
+    // the parent show through its empty parts.
+    if ('transparent' in p) n.el.classList.toggle('q-opaque', !p.transparent);
   },
 };
 

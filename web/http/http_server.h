@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "web/internal/session_table.h"
 #include "web/server_module.h"
-#include "web/session_table.h"
 
 namespace web {
 

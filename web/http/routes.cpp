@@ -6,7 +6,7 @@
 #include "web/assets.h"
 #include "web/http/event_batch.h"
 #include "web/http/peer_address.h"
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace web {
 

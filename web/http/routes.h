@@ -8,7 +8,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "web/server_module.h"
-#include "web/session_table.h"
+#include "web/internal/session_table.h"
 
 namespace web {
 

@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
+#include "web/internal/session_table.h"
 
 namespace web::testing {
 

@@ -9,6 +9,7 @@
 #include "data/value.h"
 #include "web/application.h"
 #include "web/events.h"
+#include "web/internal/session_table.h"
 #include "web/message_box.h"
 
 namespace web::testing {

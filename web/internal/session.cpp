@@ -1,11 +1,12 @@
-#include "web/session.h"
+#include "web/internal/session.h"
 
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 
 #include "data/errors.h"
-#include "web/error_text.h"
-#include "web/secure_random.h"
+#include "web/internal/error_text.h"
+#include "web/internal/secure_random.h"
 
 namespace web {
 namespace {
@@ -46,6 +47,25 @@ Session* Session::current() {
 std::string clientAddress() {
   Session* s = Session::current();
   return s ? s->identity().clientAddress : std::string("127.0.0.1");
+}
+
+SessionModule* currentSessionModule() {
+  Session* s = Session::current();
+  return s ? s->module() : nullptr;
+}
+
+CacheFile newCacheFile(const std::string& extension) {
+  Session* s = Session::current();
+  if (!s) throw std::logic_error("a cache file needs a session");
+  return s->newCacheFile(extension);
+}
+
+void writeLog(const std::string& text) {
+  if (Session* s = Session::current()) {
+    s->server().log().write(text);
+  } else if (ServerModule* server = serverModule()) {
+    server->log().write(text);
+  }
 }
 
 Session::Session(const Registry& registry, ServerModule& server, SessionIdentity identity)
@@ -132,7 +152,7 @@ void Session::reportError(const std::string& message) {
 void Session::start() {
   started_ = true;
   try {
-    module_ = registry_.makeSessionModule();
+    module_ = registry_.makeSessionModule(server_);
     terminateOnClose_ = module_->TerminateOnBrowserClose;
     module_->created();
   } catch (const std::exception& e) {
@@ -149,10 +169,10 @@ void Session::start() {
 }
 
 void Session::showForm(const FormFactory& factory) {
-  if (!factory) return;
+  if (!factory || !module_) return;
   Form* form = nullptr;
   guarded([&] {
-    forms_.push_back(factory());
+    forms_.push_back(factory(*module_));
     form = forms_.back().get();
   });
   if (!form) return;

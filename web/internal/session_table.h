@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "web/session.h"
+#include "web/internal/session.h"
 
 namespace web {
 

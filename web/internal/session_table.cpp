@@ -1,9 +1,9 @@
-#include "web/session_table.h"
+#include "web/internal/session_table.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 namespace web {
 
@@ -13,12 +13,12 @@ SessionTable::SessionTable(const Registry& registry, ServerModule& server)
   // any session of this run has answered, so the texts come from a module
   // made for the purpose (its constructor connects nothing).
   try {
-    const std::unique_ptr<SessionModule> probe = registry_.makeSessionModule();
+    const std::unique_ptr<SessionModule> probe = registry_.makeSessionModule(server_);
     invalidSessionMessage_ = probe->InvalidSessionMessage;
     pageTitle_ = probe->Title;
   } catch (const std::exception&) {
-    invalidSessionMessage_ = SessionModule().InvalidSessionMessage;
-    pageTitle_ = SessionModule().Title;
+    invalidSessionMessage_ = SessionModule(server_).InvalidSessionMessage;
+    pageTitle_ = SessionModule(server_).Title;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "web/error_text.h"
+#include "web/internal/error_text.h"
 
 #include <cctype>
 

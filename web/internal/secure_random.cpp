@@ -1,4 +1,4 @@
-#include "web/secure_random.h"
+#include "web/internal/secure_random.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

@@ -13,16 +13,11 @@
 
 #include "web/component.h"
 #include "web/form.h"
+#include "web/framework.h"
 #include "web/message_box.h"
 #include "web/registry.h"
 
 namespace web {
-
-// A file reserved in the session's cache folder and the URL it is served at.
-struct CacheFile {
-  std::filesystem::path path;
-  std::string url;
-};
 
 // Who the session is to the browser: its public key (names the session in
 // headers and URLs), its secret id (the cookie) and the page's token.
@@ -140,10 +135,6 @@ class CurrentSession {
  private:
   Session* previous_;
 };
-
-// The client address the framework recorded for the current session;
-// "127.0.0.1" for code running outside a web session.
-std::string clientAddress();
 
 // Runs a handler in the current session's guard (directly outside a session).
 void runHandler(const std::function<void()>& step);
