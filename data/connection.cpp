@@ -12,9 +12,19 @@ Connection::~Connection() {
   disconnect();
 }
 
+void Connection::setOdbcConnectionString(std::string connectionString, bool sqliteDialect) {
+  odbcConnectionString_ = std::move(connectionString);
+  odbcSqliteDialect_ = sqliteDialect;
+}
+
 void Connection::connect() {
   if (session_) return;
-  if (sameName(providerName_, kSqlite)) {
+  if (!odbcConnectionString_.empty()) {
+    session_ = odbc::open(
+        odbcConnectionString_,
+        odbcSqliteDialect_ ? odbc::IdentityDialect::Sqlite : odbc::IdentityDialect::SqlServer,
+        loginTimeoutSeconds_);
+  } else if (sameName(providerName_, kSqlite)) {
     session_ = sqlite::open(database_, createIfMissing_);
   } else if (sameName(providerName_, kSqlServer)) {
     odbc::SqlServerSettings settings{odbcDriver_, server_, port_, database_, userName_, password_};
@@ -27,10 +37,8 @@ void Connection::connect() {
 
 void Connection::connectOdbc(const std::string& connectionString, bool sqliteDialect) {
   disconnect();
-  session_ =
-      odbc::open(connectionString,
-                 sqliteDialect ? odbc::IdentityDialect::Sqlite : odbc::IdentityDialect::SqlServer,
-                 loginTimeoutSeconds_);
+  setOdbcConnectionString(connectionString, sqliteDialect);
+  connect();
 }
 
 void Connection::disconnect() {

@@ -13,7 +13,8 @@ namespace data {
 // A database connection with its settings, like a session's single
 // connection. Providers: "SQL Server" (ODBC, FreeTDS by default) and "SQLite"
 // (the database is a file path). Failures throw DatabaseError carrying the
-// database's own message.
+// database's own message. One thread at a time may use a connection and its
+// queries (a session's events come one at a time).
 class Connection {
  public:
   static constexpr const char* kSqlServer = "SQL Server";
@@ -46,10 +47,17 @@ class Connection {
   int loginTimeoutSeconds() const { return loginTimeoutSeconds_; }
   void setLoginTimeoutSeconds(int seconds) { loginTimeoutSeconds_ = seconds; }
 
+  // A complete ODBC connection string that connect() uses instead of the
+  // provider settings (drivers other than SQL Server's, e.g. in tests);
+  // sqliteDialect tells how the database reports an insert's identity.
+  // Empty, as by default, leaves the provider settings in charge.
+  const std::string& odbcConnectionString() const { return odbcConnectionString_; }
+  void setOdbcConnectionString(std::string connectionString, bool sqliteDialect);
+
   // Opens the connection with the settings; does nothing when already open.
   void connect();
-  // Opens an ODBC connection with a complete connection string, bypassing the
-  // provider settings (for drivers other than SQL Server's, e.g. in tests).
+  // Closes the connection and opens it again with a complete ODBC connection
+  // string, kept for later reconnections (see setOdbcConnectionString).
   void connectOdbc(const std::string& connectionString, bool sqliteDialect);
   // Closes every dataset opened on the connection, then the connection.
   void disconnect();
@@ -79,6 +87,8 @@ class Connection {
   std::string odbcDriver_ = "FreeTDS";
   int loginTimeoutSeconds_ = 15;
   bool createIfMissing_ = true;
+  std::string odbcConnectionString_;
+  bool odbcSqliteDialect_ = false;
   std::unique_ptr<ProviderSession> session_;
   std::map<uint64_t, CloseListener> closeListeners_;
   uint64_t nextListenerId_ = 1;

@@ -65,6 +65,11 @@ class Dataset {
 
   DatasetEvents events;
 
+  // The dataset's name, such as its form's component name ("UniQuery1"); a
+  // database error carries it to the log.
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
   // --- opening ---------------------------------------------------------
   void open();
   void close();
@@ -222,6 +227,7 @@ class Dataset {
   void bindLookups();
   void unbindLookups();
 
+  std::string name_;
   std::vector<FieldDef> fields_;
   std::vector<Row> rows_;
   std::vector<size_t> view_;  // indexes into rows_, after filter and sort

@@ -1,14 +1,32 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
 namespace data {
 
 // Any failure of the data-access layer; what() is the message a user sees.
+// An error raised while a dataset ran a statement also tells which dataset
+// and which statement, for the log: the user reads only what().
 class DataError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+
+  // The name of the dataset whose statement failed; empty when unknown.
+  const std::string& datasetName() const { return datasetName_; }
+  // The statement as sent to the database (values are bound, never in it).
+  const std::string& statement() const { return statement_; }
+  // Whether a dataset has recorded where the error arose.
+  bool hasOrigin() const { return hasOrigin_; }
+  // Records where the error arose. The first record stays: an error raised by
+  // a detail's refetch keeps naming the detail as it rises through the master.
+  void setOrigin(std::string datasetName, std::string statement);
+
+ private:
+  std::string datasetName_;
+  std::string statement_;
+  bool hasOrigin_ = false;
 };
 
 // The database refused a statement or a connection; what() carries the
@@ -29,5 +47,10 @@ class Abort : public std::exception {
  public:
   const char* what() const noexcept override { return "Operation aborted"; }
 };
+
+// Where a data error arose, on one line for the log, such as
+// `dataset "UniQuery1", statement "select ..."`; empty for any other error
+// and for a data error that no dataset has claimed.
+std::string errorOrigin(const std::exception& error);
 
 }  // namespace data

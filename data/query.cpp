@@ -12,6 +12,16 @@ constexpr const char* kRefreshKeyPrefix = "refresh_key_";
 
 }  // namespace
 
+template <class Step>
+auto Query::running(const std::string& sql, Step&& step) {
+  try {
+    return step();
+  } catch (DataError& error) {
+    error.setOrigin(name(), sql);
+    throw;
+  }
+}
+
 Query::Query(Connection& connection)
     : connection_(&connection), connectionLifetime_(connection.lifetime()) {
   closeListener_ = connection.addCloseListener([this] { close(); });
@@ -91,8 +101,9 @@ Dataset::Fetched Query::fetchRows() {
     }
   }
   const PositionalStatement statement = toPositional(effectiveSql());
-  ResultSet result =
-      connection_->session().query(statement.sql, bindValues(statement.parameterOrder));
+  ResultSet result = running(statement.sql, [&] {
+    return connection_->session().query(statement.sql, bindValues(statement.parameterOrder));
+  });
   Fetched fetched;
   fetched.fields.reserve(result.columns.size());
   for (auto& column : result.columns)
@@ -145,14 +156,16 @@ void Query::writeInsert(std::vector<Value>& values) {
       named.push_back({name, values[index]});
   }
   const GeneratedStatement insert = generateInsert(updateSpec_, named);
-  ProviderSession& session = connection_->session();
-  if (updateSpec_.identityKey && updateSpec_.keyFields.size() == 1) {
-    const Value id = session.insertReturningIdentity(insert.sql, insert.params);
-    const int keyIndex = requireField(updateSpec_.keyFields[0]);
-    values[keyIndex] = id.convertedTo(fieldDef(keyIndex).type);
-  } else {
-    session.execute(insert.sql, insert.params);
-  }
+  running(insert.sql, [&] {
+    ProviderSession& session = connection_->session();
+    if (updateSpec_.identityKey && updateSpec_.keyFields.size() == 1) {
+      const Value id = session.insertReturningIdentity(insert.sql, insert.params);
+      const int keyIndex = requireField(updateSpec_.keyFields[0]);
+      values[keyIndex] = id.convertedTo(fieldDef(keyIndex).type);
+    } else {
+      session.execute(insert.sql, insert.params);
+    }
+  });
   if (!updateSpec_.refreshAfterInsert) return;
 
   // Read the new row back through the query's own statement, so that joined
@@ -178,7 +191,8 @@ void Query::writeInsert(std::vector<Value>& values) {
       if (sameName(param, name)) bound.push_back(value), found = true;
     if (!found) bound.push_back(params_.value(name));
   }
-  ResultSet reread = session.query(statement.sql, bound);
+  ResultSet reread =
+      running(statement.sql, [&] { return connection_->session().query(statement.sql, bound); });
   if (reread.rows.size() == 1 && reread.rows[0].size() <= values.size())
     for (size_t i = 0; i < reread.rows[0].size(); ++i) values[i] = reread.rows[0][i];
 }
@@ -192,14 +206,20 @@ void Query::writeUpdate(const std::vector<Value>& original, std::vector<Value>& 
   }
   const GeneratedStatement update = generateUpdate(updateSpec_, changed, keyValues(original));
   if (update.sql.empty()) return;
-  if (connection_->session().execute(update.sql, update.params) == 0)
-    throw DataError("The row to update was not found; another user may have changed or deleted it");
+  running(update.sql, [&] {
+    if (connection_->session().execute(update.sql, update.params) == 0)
+      throw DataError(
+          "The row to update was not found; another user may have changed or deleted it");
+  });
 }
 
 void Query::writeDelete(const std::vector<Value>& values) {
   const GeneratedStatement remove = generateDelete(updateSpec_, keyValues(values));
-  if (connection_->session().execute(remove.sql, remove.params) == 0)
-    throw DataError("The row to delete was not found; another user may have changed or deleted it");
+  running(remove.sql, [&] {
+    if (connection_->session().execute(remove.sql, remove.params) == 0)
+      throw DataError(
+          "The row to delete was not found; another user may have changed or deleted it");
+  });
 }
 
 void Query::fillNewRow() {
@@ -215,7 +235,9 @@ void Query::fillNewRow() {
 
 int64_t Query::execSql() {
   const PositionalStatement statement = toPositional(effectiveSql());
-  return connection_->session().execute(statement.sql, bindValues(statement.parameterOrder));
+  return running(statement.sql, [&] {
+    return connection_->session().execute(statement.sql, bindValues(statement.parameterOrder));
+  });
 }
 
 }  // namespace data

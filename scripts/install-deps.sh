@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config clang-format
-  libsoci-dev libboost-dev libsqlite3-dev sqlite3
+  libboost-dev libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   nlohmann-json3-dev libssl-dev zlib1g-dev libpugixml-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-tlwg-laksaman

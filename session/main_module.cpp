@@ -18,6 +18,10 @@ TUniMainModule::TUniMainModule(web::ServerModule& server, const SessionSettings&
   TouchTheme = "material";
   Title = "E-service Quendar";
   InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
+  UniQuery11.setName("UniQuery11");
+  UniQuery12.setName("UniQuery12");
+  UniQuery13.setName("UniQuery13");
+  UniQuery14.setName("UniQuery14");
 
   db::applyConnectionSettings(settings_.storedConnection, server.filesFolderPath(), UniConnection1);
   UniConnection1.setOdbcDriver(settings_.odbcDriver);

@@ -40,6 +40,7 @@ TUniLoginForm1::TUniLoginForm1(TUniMainModule& module)
   setCaption("Quendar Salary ");
   setClientSize(518, 271);
   setPosition("center");
+  UniQuery1.setName("UniQuery1");
 
   UniPanel1 = add<web::Panel>("UniPanel1");
   UniPanel1->setAlign(web::Align::Top);

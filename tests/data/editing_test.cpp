@@ -2,26 +2,28 @@
 #include <gtest/gtest.h>
 
 #include "data/errors.h"
-#include "sqlite_fixture.h"
+#include "database_fixture.h"
 
 namespace {
 
 using data::Currency;
 using data::DatasetState;
 using data::Value;
-using testing_data::SqliteTest;
+using testing_data::DatabaseTest;
 
 // Payment lines with audit columns that only the database fills, and a joined
 // item table, shaped like the system's own.
-class EditingTest : public SqliteTest {
+class EditingTest : public DatabaseTest {
  protected:
   void SetUp() override {
-    SqliteTest::SetUp();
+    DatabaseTest::SetUp();
+    if (IsSkipped()) return;
     connection.executeScript(R"(
       CREATE TABLE datalist (lcode nvarchar(3), lname nvarchar(250));
       INSERT INTO datalist VALUES ('101', 'เงินเดือน'), ('102', 'ค่าครองชีพ');
       CREATE TABLE payment (montid nvarchar(6), code nvarchar(6), lcode nvarchar(3),
-                            money money, id integer primary key autoincrement,
+                            money money, id )" +
+                             context().identityKey() + R"(,
                             inserted date DEFAULT '2000-01-01', insertBy nvarchar(10) DEFAULT 'db',
                             sent char(1) DEFAULT 'N');
       INSERT INTO payment (montid, code, lcode, money) VALUES ('202207', '000001', '101', 100);
@@ -36,13 +38,13 @@ class EditingTest : public SqliteTest {
   }
   void TearDown() override {
     lines.reset();
-    SqliteTest::TearDown();
+    DatabaseTest::TearDown();
   }
 
   std::unique_ptr<data::Query> lines;
 };
 
-TEST_F(EditingTest, InsertWritesOnlyGivenWritableFieldsAndReadsTheIdentityBack) {
+TEST_P(EditingTest, InsertWritesOnlyGivenWritableFieldsAndReadsTheIdentityBack) {
   lines->append();
   EXPECT_EQ(lines->state(), DatasetState::Insert);
   EXPECT_EQ(lines->recordCount(), 3);
@@ -65,7 +67,7 @@ TEST_F(EditingTest, InsertWritesOnlyGivenWritableFieldsAndReadsTheIdentityBack) 
   EXPECT_EQ(stored.rows[0][3], Value("N"));
 }
 
-TEST_F(EditingTest, UpdateWritesOnlyChangedFieldsAndFindsTheRowByItsOldKey) {
+TEST_P(EditingTest, UpdateWritesOnlyChangedFieldsAndFindsTheRowByItsOldKey) {
   // Another user changes the item of the line after we fetched it; our change
   // of the amount must not write our stale item back.
   connection.executeScript("update payment set lcode = '102', insertBy = 'other' where id = 1");
@@ -87,7 +89,7 @@ TEST_F(EditingTest, UpdateWritesOnlyChangedFieldsAndFindsTheRowByItsOldKey) {
   EXPECT_EQ(lines->state(), DatasetState::Edit);
 }
 
-TEST_F(EditingTest, JoinedAndGeneratedFieldsAreReadOnly) {
+TEST_P(EditingTest, JoinedAndGeneratedFieldsAreReadOnly) {
   lines->edit();
   EXPECT_THROW(lines->setValue("Dlname", "x"), data::DataError);
   EXPECT_THROW(lines->setValue("id", 99), data::DataError);
@@ -99,7 +101,7 @@ TEST_F(EditingTest, JoinedAndGeneratedFieldsAreReadOnly) {
   EXPECT_THROW(readOnlyList->edit(), data::DataError);
 }
 
-TEST_F(EditingTest, AbortBeforePostKeepsTheRowInItsStateWithEveryValueTyped) {
+TEST_P(EditingTest, AbortBeforePostKeepsTheRowInItsStateWithEveryValueTyped) {
   lines->events.beforePost = [](data::Dataset& ds) {
     if (ds.value("money").isNull()) throw data::Abort();
   };
@@ -121,7 +123,7 @@ TEST_F(EditingTest, AbortBeforePostKeepsTheRowInItsStateWithEveryValueTyped) {
   EXPECT_EQ(scalar("select count(*) from payment"), Value(int64_t{3}));
 }
 
-TEST_F(EditingTest, RefusedInsertStaysInInsertStateAndAfterPostMayReopen) {
+TEST_P(EditingTest, RefusedInsertStaysInInsertStateAndAfterPostMayReopen) {
   connection.executeScript("CREATE TABLE items (lcode nvarchar(3), cstat bit not null)");
   auto items = query({"select * from items"});
   items->setUpdateSpec({"items", {"lcode"}, {"lcode", "cstat"}, false, false});
@@ -138,7 +140,8 @@ TEST_F(EditingTest, RefusedInsertStaysInInsertStateAndAfterPostMayReopen) {
     items->post();
     FAIL() << "a null status was accepted";
   } catch (const data::DatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("NOT NULL"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(context().notNullMessage("cstat")), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(items->state(), DatasetState::Insert);
   EXPECT_EQ(items->value("lcode"), Value("050"));
@@ -149,7 +152,7 @@ TEST_F(EditingTest, RefusedInsertStaysInInsertStateAndAfterPostMayReopen) {
   EXPECT_EQ(column(*items, "lcode"), (std::vector<std::string>{"050"}));
 }
 
-TEST_F(EditingTest, CancelDropsANewRowAndRestoresAnEditedOne) {
+TEST_P(EditingTest, CancelDropsANewRowAndRestoresAnEditedOne) {
   lines->insert();
   lines->setValue("money", 5);
   lines->cancel();
@@ -161,7 +164,7 @@ TEST_F(EditingTest, CancelDropsANewRowAndRestoresAnEditedOne) {
   EXPECT_EQ(lines->value("money"), Value(Currency::fromInteger(100)));
 }
 
-TEST_F(EditingTest, BeforeDeleteCanWaitForALaterProceed) {
+TEST_P(EditingTest, BeforeDeleteCanWaitForALaterProceed) {
   data::ProceedDelete pending;
   int asked = 0;
   lines->events.beforeDelete = [&](data::Dataset&, data::ProceedDelete proceed) {
@@ -196,7 +199,7 @@ TEST_F(EditingTest, BeforeDeleteCanWaitForALaterProceed) {
   EXPECT_EQ(scalar("select count(*) from payment"), Value(int64_t{1}));
 }
 
-TEST_F(EditingTest, RefreshAfterInsertReadsTheJoinedColumnsBack) {
+TEST_P(EditingTest, RefreshAfterInsertReadsTheJoinedColumnsBack) {
   lines->setUpdateSpec({"payment", {"id"}, {"montid", "code", "lcode", "money"}, true, true});
   lines->append();
   lines->setValue("montid", "202207");
@@ -208,7 +211,7 @@ TEST_F(EditingTest, RefreshAfterInsertReadsTheJoinedColumnsBack) {
   EXPECT_EQ(lines->value("insertBy"), Value("db"));  // a database default shows too
 }
 
-TEST_F(EditingTest, RefreshKeepsTheCurrentRowByKeyAndTheFilter) {
+TEST_P(EditingTest, RefreshKeepsTheCurrentRowByKeyAndTheFilter) {
   lines->last();
   const Value id = lines->value("id");
   connection.executeScript(
@@ -220,5 +223,8 @@ TEST_F(EditingTest, RefreshKeepsTheCurrentRowByKeyAndTheFilter) {
   EXPECT_EQ(lines->value("id"), id);
   EXPECT_TRUE(lines->filtered());
 }
+
+INSTANTIATE_TEST_SUITE_P(Providers, EditingTest, testing_data::everyProvider(),
+                         testing_data::providerName);
 
 }  // namespace

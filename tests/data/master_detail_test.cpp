@@ -3,18 +3,19 @@
 
 #include "data/data_source.h"
 #include "data/errors.h"
-#include "sqlite_fixture.h"
+#include "database_fixture.h"
 
 namespace {
 
 using data::Value;
-using testing_data::SqliteTest;
+using testing_data::DatabaseTest;
 using Codes = std::vector<std::string>;
 
-class MasterDetailTest : public SqliteTest {
+class MasterDetailTest : public DatabaseTest {
  protected:
   void SetUp() override {
-    SqliteTest::SetUp();
+    DatabaseTest::SetUp();
+    if (IsSkipped()) return;
     connection.executeScript(R"(
       CREATE TABLE employees (code nvarchar(6), name nvarchar(50), groupdata nvarchar(5));
       INSERT INTO employees VALUES ('000001', 'หนึ่ง', 'A'), ('000002', 'สอง', 'A'),
@@ -22,7 +23,8 @@ class MasterDetailTest : public SqliteTest {
       CREATE TABLE datalist (lcode nvarchar(3), lname nvarchar(250));
       INSERT INTO datalist VALUES ('101', 'เงินเดือน'), ('102', 'ค่าครองชีพ'), ('201', 'ภาษี');
       CREATE TABLE payment (montid nvarchar(6), code nvarchar(6), lcode nvarchar(3),
-                            money money, id integer primary key autoincrement);
+                            money money, id )" +
+                             context().identityKey() + R"();
       INSERT INTO payment (montid, code, lcode, money) VALUES
         ('202207', '000001', '101', 100), ('202207', '000001', '102', 50),
         ('202207', '000002', '101', 70), ('202208', '000002', '102', 5),
@@ -45,7 +47,7 @@ class MasterDetailTest : public SqliteTest {
     income.reset();
     items.reset();
     persons.reset();
-    SqliteTest::TearDown();
+    DatabaseTest::TearDown();
   }
 
   std::unique_ptr<data::Query> persons;
@@ -54,7 +56,7 @@ class MasterDetailTest : public SqliteTest {
   std::unique_ptr<data::Query> items;
 };
 
-TEST_F(MasterDetailTest, DetailFollowsTheMastersCurrentRowFromTheDatabase) {
+TEST_P(MasterDetailTest, DetailFollowsTheMastersCurrentRowFromTheDatabase) {
   EXPECT_NE(income->effectiveSql().find("AND P.code = :code\nORDER BY"), std::string::npos);
   ASSERT_NE(income->params().find("code"), nullptr);
   persons->open();
@@ -73,7 +75,7 @@ TEST_F(MasterDetailTest, DetailFollowsTheMastersCurrentRowFromTheDatabase) {
   EXPECT_EQ(column(*income, "lcode"), (Codes{"101", "102", "150"}));
 }
 
-TEST_F(MasterDetailTest, AnEmptyOrClosedMasterGivesAnEmptyDetail) {
+TEST_P(MasterDetailTest, AnEmptyOrClosedMasterGivesAnEmptyDetail) {
   persons->params().setValue("groupdata", "none");
   persons->open();
   income->open();
@@ -88,7 +90,7 @@ TEST_F(MasterDetailTest, AnEmptyOrClosedMasterGivesAnEmptyDetail) {
   EXPECT_TRUE(income->isEmpty());
 }
 
-TEST_F(MasterDetailTest, NewDetailRowTakesTheMastersValueAfterTheNewRecordEvent) {
+TEST_P(MasterDetailTest, NewDetailRowTakesTheMastersValueAfterTheNewRecordEvent) {
   persons->open();
   persons->next();
   income->open();
@@ -110,7 +112,7 @@ TEST_F(MasterDetailTest, NewDetailRowTakesTheMastersValueAfterTheNewRecordEvent)
             Value(int64_t{1}));
 }
 
-TEST_F(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
+TEST_P(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
   items =
       query({"select * from datalist AS D", "where ((D.lcode - 100) < 100)", "order by D.lcode"});
   items->open();
@@ -148,7 +150,7 @@ TEST_F(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
   EXPECT_EQ(income->recordCount(), 0);
 }
 
-TEST_F(MasterDetailTest, RowFilterStaysAcrossLinkRefetchesAndReopens) {
+TEST_P(MasterDetailTest, RowFilterStaysAcrossLinkRefetchesAndReopens) {
   persons->open();
   income->open();
   income->setFilter(data::ContainsFilter{"Dlname", "ครอง"});
@@ -171,7 +173,7 @@ TEST_F(MasterDetailTest, RowFilterStaysAcrossLinkRefetchesAndReopens) {
   EXPECT_EQ(income->recordCount(), 1);
 }
 
-TEST_F(MasterDetailTest, PersonIsFoundByExactNameInListOrderAndNamedByLookup) {
+TEST_P(MasterDetailTest, PersonIsFoundByExactNameInListOrderAndNamedByLookup) {
   connection.executeScript(R"(
     INSERT INTO employees VALUES ('000009', 'Anna', 'A'), ('000004', 'anna', 'A'),
                                  ('000005', 'Anna', 'A');
@@ -222,5 +224,8 @@ TEST_F(MasterDetailTest, PersonIsFoundByExactNameInListOrderAndNamedByLookup) {
   persons->remove();
   EXPECT_EQ(column(*items, "LookupName"), (Codes{"", "", "สองใหม่", "สองใหม่", ""}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Providers, MasterDetailTest, testing_data::everyProvider(),
+                         testing_data::providerName);
 
 }  // namespace

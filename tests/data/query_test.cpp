@@ -7,7 +7,7 @@
 
 #include "data/data_source.h"
 #include "data/errors.h"
-#include "sqlite_fixture.h"
+#include "database_fixture.h"
 
 namespace {
 
@@ -15,12 +15,13 @@ using data::Currency;
 using data::DataChange;
 using data::FieldType;
 using data::Value;
-using testing_data::SqliteTest;
+using testing_data::DatabaseTest;
 
-class QueryTest : public SqliteTest {
+class QueryTest : public DatabaseTest {
  protected:
   void SetUp() override {
-    SqliteTest::SetUp();
+    DatabaseTest::SetUp();
+    if (IsSkipped()) return;
     connection.executeScript(R"(
       CREATE TABLE employees (code nvarchar(6), name nvarchar(50), groupdata nvarchar(5),
                               salary money, active bit, born date, LastConnect datetime);
@@ -33,7 +34,7 @@ class QueryTest : public SqliteTest {
   }
 };
 
-TEST_F(QueryTest, ParametersAreNullUntilSetAndTypedByTheValueGiven) {
+TEST_P(QueryTest, ParametersAreNullUntilSetAndTypedByTheValueGiven) {
   auto q = query({"-- persons of one group", "SELECT * FROM employees",
                   "WHERE groupdata =:groupdata", "ORDER BY code"});
   ASSERT_EQ(q->params().size(), 1u);
@@ -61,8 +62,9 @@ TEST_F(QueryTest, ParametersAreNullUntilSetAndTypedByTheValueGiven) {
   EXPECT_THROW(thai->paramByName("nope"), data::DataError);
 }
 
-TEST_F(QueryTest, FieldsTakeTheirTypeFromTheDeclaredColumnType) {
-  auto q = query({"select code, salary, active, born, LastConnect, name || '' AS computed",
+TEST_P(QueryTest, FieldsTakeTheirTypeFromTheDeclaredColumnType) {
+  auto q = query({"select code, salary, active, born, LastConnect, " +
+                      context().concat("name", "''") + " AS computed",
                   "from employees order by code"});
   q->open();
   struct Case {
@@ -75,7 +77,7 @@ TEST_F(QueryTest, FieldsTakeTheirTypeFromTheDeclaredColumnType) {
       {"active", FieldType::Boolean, 0},
       {"born", FieldType::Date, 0},
       {"LastConnect", FieldType::DateTime, 0},
-      {"computed", FieldType::Text, 0},
+      {"computed", FieldType::Text, context().computedTextSize(50)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
@@ -92,9 +94,9 @@ TEST_F(QueryTest, FieldsTakeTheirTypeFromTheDeclaredColumnType) {
   EXPECT_EQ(q->value("lastconnect"), Value(data::DateTime{2022, 7, 1, 8, 30, 15, 250}));
 }
 
-TEST_F(QueryTest, CurrencyIsExactAtTheRangeEdgesAndForFourDecimalAmounts) {
-  connection.executeScript(
-      "CREATE TABLE amounts (id integer primary key, txt nvarchar(30), m money)");
+TEST_P(QueryTest, CurrencyIsExactAtTheRangeEdgesAndForFourDecimalAmounts) {
+  connection.executeScript("CREATE TABLE amounts (id " + context().identityKey() +
+                           ", txt nvarchar(30), m money)");
   auto insert = query({"insert into amounts (txt, m) values (:txt, :m)"});
   // A money column is stored as a double by SQLite: exact to 15 digits, so the
   // range edges travel through a text column.
@@ -123,25 +125,26 @@ TEST_F(QueryTest, CurrencyIsExactAtTheRangeEdgesAndForFourDecimalAmounts) {
   }
 }
 
-TEST_F(QueryTest, DatabaseErrorsCarryTheDatabasesOwnMessage) {
+TEST_P(QueryTest, DatabaseErrorsCarryTheDatabasesOwnMessage) {
   auto q = query({"select * from no_such_table"});
   try {
     q->open();
     FAIL() << "no error";
   } catch (const data::DatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("no such table: no_such_table"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find(context().missingTableMessage("no_such_table")),
+              std::string::npos)
+        << e.what();
   }
   EXPECT_FALSE(q->active());
 }
 
-TEST_F(QueryTest, AWriteWaitsForAnotherSessionsWriteInsteadOfFailing) {
+TEST_P(QueryTest, AWriteWaitsForAnotherSessionsWriteInsteadOfFailing) {
   // Each browser session has its own connection to the one database file: a
   // write that meets another session's unfinished write waits for it.
   data::Connection other;
-  other.setProviderName(data::Connection::kSqlite);
-  other.setDatabase(connection.database());
-  other.executeScript(
-      "BEGIN IMMEDIATE; INSERT INTO employees (code, groupdata) VALUES ('000005', 'A')");
+  pointAt(other);
+  other.executeScript(context().beginWrite() +
+                      "; INSERT INTO employees (code, groupdata) VALUES ('000005', 'A')");
   std::thread finisher([&other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     other.executeScript("COMMIT");
@@ -154,7 +157,7 @@ TEST_F(QueryTest, AWriteWaitsForAnotherSessionsWriteInsteadOfFailing) {
             Value(int64_t{2}));
 }
 
-TEST_F(QueryTest, ContainsFilterTakesTheTextLiterallyAndIgnoresLetterCase) {
+TEST_P(QueryTest, ContainsFilterTakesTheTextLiterallyAndIgnoresLetterCase) {
   auto q = query({"select * from employees order by code"});
   q->open();
   struct Case {
@@ -188,7 +191,7 @@ TEST_F(QueryTest, ContainsFilterTakesTheTextLiterallyAndIgnoresLetterCase) {
   EXPECT_THROW(q->setFilter(data::ContainsFilter{"nope", "x"}), data::DataError);
 }
 
-TEST_F(QueryTest, SortsFetchedRowsByOneOrSeveralFields) {
+TEST_P(QueryTest, SortsFetchedRowsByOneOrSeveralFields) {
   auto q = query({"select * from employees order by code"});
   q->open();
   q->setSortOrder({{"groupdata", true}, {"name", false}});
@@ -199,7 +202,7 @@ TEST_F(QueryTest, SortsFetchedRowsByOneOrSeveralFields) {
   EXPECT_EQ(column(*q, "code"), (std::vector<std::string>{"000001", "000002", "000003", "000004"}));
 }
 
-TEST_F(QueryTest, CursorMovesLocatesAndReportsBofEof) {
+TEST_P(QueryTest, CursorMovesLocatesAndReportsBofEof) {
   auto q = query({"select * from employees order by code"});
   q->open();
   EXPECT_TRUE(q->bof());
@@ -224,7 +227,7 @@ TEST_F(QueryTest, CursorMovesLocatesAndReportsBofEof) {
   EXPECT_EQ(walked.size(), 4u);
 }
 
-TEST_F(QueryTest, DataSourceTellsConsumersAndStartsEditingWhenAutoEditIsOn) {
+TEST_P(QueryTest, DataSourceTellsConsumersAndStartsEditingWhenAutoEditIsOn) {
   auto q = query({"select * from employees order by code"});
   q->setUpdateSpec({"employees", {"code"}, {"code", "name"}, false, false});
   data::DataSource source(q.get());
@@ -253,7 +256,7 @@ TEST_F(QueryTest, DataSourceTellsConsumersAndStartsEditingWhenAutoEditIsOn) {
   EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(QueryTest, DisconnectClosesTheQueriesOfTheConnection) {
+TEST_P(QueryTest, DisconnectClosesTheQueriesOfTheConnection) {
   auto q = query({"select * from employees"});
   q->open();
   connection.disconnect();
@@ -262,7 +265,7 @@ TEST_F(QueryTest, DisconnectClosesTheQueriesOfTheConnection) {
   EXPECT_EQ(q->recordCount(), 4);
 }
 
-TEST_F(QueryTest, DuplicateColumnNamesGetNumberedSuffixesWithoutRegardToCase) {
+TEST_P(QueryTest, DuplicateColumnNamesGetNumberedSuffixesWithoutRegardToCase) {
   auto q = query({"select e.code, e.name, x.code, x.code AS CODE, x.name AS Name from employees e",
                   "join employees x on x.code = e.code order by e.code"});
   q->open();
@@ -272,7 +275,7 @@ TEST_F(QueryTest, DuplicateColumnNamesGetNumberedSuffixesWithoutRegardToCase) {
   EXPECT_EQ(q->fieldByName("Code_2").value(), Value("000001"));
 }
 
-TEST_F(QueryTest, CancelledNewRowInAnEmptyListLeavesItAtBothEnds) {
+TEST_P(QueryTest, CancelledNewRowInAnEmptyListLeavesItAtBothEnds) {
   auto q = query({"select * from employees where groupdata = :groupdata"});
   q->setUpdateSpec({"employees", {"code"}, {"code", "name"}, false, false});
   q->params().setValue("groupdata", "none");
@@ -289,5 +292,8 @@ TEST_F(QueryTest, CancelledNewRowInAnEmptyListLeavesItAtBothEnds) {
     EXPECT_TRUE(q->eof());  // a report walking "until eof" must not start
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Providers, QueryTest, testing_data::everyProvider(),
+                         testing_data::providerName);
 
 }  // namespace

@@ -171,6 +171,25 @@ TEST_F(SignIn, AFailedStampKeepsTheFormOpenWithTheStateAlreadySet) {
   EXPECT_EQ(accountColumn("U001", "LastConnect"), "NULL");
 }
 
+TEST_F(SignIn, ADatabaseErrorShowsTheDatabasesMessageAndLogsTheQueryAndItsStatement) {
+  execute("DROP TABLE musr");
+  TestClient client(app());
+  signIn(client, "payroll1", "Typed#Secret-58");
+  ASSERT_EQ(client.boxes().size(), 1u);
+  EXPECT_EQ(client.boxes()[0].type, "error");
+  EXPECT_EQ(client.boxes()[0].text, "no such table: musr");
+  EXPECT_EQ(client.formName(), "UniLoginForm1");
+  const auto lines = logLines("no such table: musr");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(R"(dataset "UniQuery1", statement "select RTRIM(USRCODE) AS usercode, )"
+                          R"(USRNAME as username,USRLOG AS userlogin, USRPASS AS userpassword, )"
+                          R"(USRSTS AS userstatus,groupdata from musr where USRLOG =? and )"
+                          R"(USRPASS =?")"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(lines[0].find("Typed#Secret-58"), std::string::npos) << "values are never logged";
+}
+
 TEST_F(SignIn, AMissingSettingsFileIsLoggedAndTheStoredConnectionStillServes) {
   writeSettings(std::nullopt);
   TestClient client(app());

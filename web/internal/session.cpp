@@ -123,7 +123,7 @@ void Session::guarded(F&& step) {
   } catch (const data::Abort&) {
     // An abort ends the handler without a word.
   } catch (const std::exception& e) {
-    reportError(e.what());
+    reportError(e.what(), data::errorOrigin(e));
   } catch (...) {
     reportError("Unknown error");
   }
@@ -141,8 +141,9 @@ void runHandler(const std::function<void()>& step) {
   }
 }
 
-void Session::reportError(const std::string& message) {
-  server_.log().write("Error in session " + identity_.key + ": " + message);
+void Session::reportError(const std::string& message, const std::string& origin) {
+  server_.log().write("Error in session " + identity_.key + ": " + message +
+                      (origin.empty() ? "" : " (" + origin + ")"));
   // Before sign-in the visitor is anonymous: the box names what failed, not
   // where the server keeps its files.
   queueBox(signedIn_ ? message : withoutFilePaths(message, server_.startPath()), mtError, {mbOK},

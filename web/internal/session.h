@@ -94,7 +94,7 @@ class Session {
   // Runs application code, turning what escapes it into an error box.
   template <class F>
   void guarded(F&& step);
-  void reportError(const std::string& message);
+  void reportError(const std::string& message, const std::string& origin = {});
   Json renderAll();
 
   const Registry& registry_;

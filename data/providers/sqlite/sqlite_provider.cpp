@@ -2,12 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
-
-#include <soci/session.h>
-
 #include "data/errors.h"
-#include "data/providers/sqlite/soci_sqlite_session.h"
 
 namespace data::sqlite {
 namespace {
@@ -94,13 +89,15 @@ Value readColumn(sqlite3_stmt* stmt, int column) {
 
 class SqliteSession final : public ProviderSession {
  public:
-  explicit SqliteSession(std::unique_ptr<soci::session> session)
-      : session_(std::move(session)), db_(nativeHandle(*session_)) {
+  explicit SqliteSession(sqlite3* db) : db_(db) {
     // Every browser session has a connection of its own to the one file: a
     // statement that meets another connection's write waits for it to end
     // instead of failing at once with "database is locked".
     sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
   }
+  ~SqliteSession() override { sqlite3_close_v2(db_); }
+  SqliteSession(const SqliteSession&) = delete;
+  SqliteSession& operator=(const SqliteSession&) = delete;
 
   ResultSet query(const std::string& sql, const std::vector<Value>& params) override {
     Statement stmt(db_, sql);
@@ -157,18 +154,35 @@ class SqliteSession final : public ProviderSession {
   }
 
  private:
-  std::unique_ptr<soci::session> session_;
   sqlite3* db_;
 };
 
 }  // namespace
 
 std::unique_ptr<ProviderSession> open(const std::string& databaseFile, bool createIfMissing) {
-  std::error_code error;
-  if (!createIfMissing &&
-      !std::filesystem::is_regular_file(std::filesystem::u8path(databaseFile), error))
+  // SQLite gives an empty name a new temporary database and ":memory:" one
+  // in memory: both are new databases, never an existing file.
+  if (!createIfMissing && (databaseFile.empty() || databaseFile == ":memory:"))
     throw DatabaseError("unable to open database file: " + databaseFile);
-  return std::make_unique<SqliteSession>(openSociSession(databaseFile));
+  // This SQLite reads a name starting with "file:" as a URI, whose options
+  // could open the file otherwise than asked; as a relative path it names
+  // just the file.
+  const std::string name = databaseFile.rfind("file:", 0) == 0 ? "./" + databaseFile : databaseFile;
+  // Without the create flag SQLite itself refuses a missing file. A
+  // connection serves one session, whose events come one at a time, so
+  // SQLite need not lock it on every call (its multi-thread mode): reading a
+  // large list calls it for every value.
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (createIfMissing ? SQLITE_OPEN_CREATE : 0);
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    if ((rc & 0xff) == SQLITE_CANTOPEN) message += ": " + databaseFile;
+    throw DatabaseError(message);
+  }
+  return std::make_unique<SqliteSession>(db);
 }
 
 }  // namespace data::sqlite
