@@ -20,6 +20,7 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -90,6 +91,7 @@ class Core {
   SessionTable& sessions_;
   ServerModule& server_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> serving_{false};
   // Declared before the I/O context: connections that its destruction frees
   // still unregister here.
   std::mutex mutex_;
@@ -435,13 +437,16 @@ void Core::onAccepted(tcp::socket socket) {
 
 void Core::serve() {
   if (stopping_ || !acceptor_.is_open()) return;
+  serving_ = true;
   accept();
   ioc_.run();
+  serving_ = false;
 }
 
 void Core::stop() {
   if (stopping_.exchange(true)) return;
-  asio::post(ioc_, [this] {
+  auto closed = std::make_shared<std::promise<void>>();
+  asio::post(ioc_, [this, closed] {
     beast::error_code ignored;
     acceptor_.close(ignored);
     retry_.cancel();
@@ -453,7 +458,10 @@ void Core::stop() {
       }
     }
     for (auto& c : all) c->closeNow();
+    closed->set_value();
   });
+  // The listener is closed before this returns (the I/O thread does it).
+  if (serving_) closed->get_future().wait_for(std::chrono::seconds(1));
   // Requests that run finish; their answers go nowhere.
   if (workers_) workers_->join();
   ioc_.stop();

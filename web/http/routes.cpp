@@ -329,7 +329,7 @@ void Routes::page(Exchange& x) {
   replaceAll(html, "%BOOT%", jsonForScript(boot));
   // Cookies of sessions that are gone are dropped, so they do not pile up.
   for (const std::string& key : sessionCookieKeys(x.req)) {
-    if (!isHexKey(key) || !sessions_.find(key)) {
+    if (isHexKey(key) && !sessions_.find(key)) {
       x.res.insert(http::field::set_cookie,
                    std::string(kCookiePrefix) + key + "=" + cookieAttributes() + "; Max-Age=0");
     }
