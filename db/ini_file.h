@@ -31,8 +31,9 @@ class IniFile {
   // True when path names an existing regular file. The program never creates
   // a settings file, so callers check this before saving.
   static bool exists(const std::filesystem::path& path);
-  // Reads the file at path (UTF-8 with or without byte-order mark, or UTF-16
-  // LE with mark) under the process-wide settings lock; throws
+  // Reads the file at path (UTF-8 with or without byte-order mark, UTF-16 LE
+  // or BE with mark, or the Thai Windows code page when the bytes are not
+  // UTF-8) under the process-wide settings lock; throws
   // SettingsFileError when it cannot be read.
   static IniFile load(const std::filesystem::path& path);
   // Reads settings from bytes, as load() would from a file holding them.

@@ -28,11 +28,13 @@ int main(int, char** argv) {
     // (a link to the program makes the link's folder the start folder).
     const std::filesystem::path program = programFilePath(argv[0]);
     web::Application app(applicationClasses(), program);
+    // Handlers first: a stop asked for as soon as the port shows still ends
+    // through a normal exit.
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
     const int port = app.start();
     app.serverModule().log().write("Server started on port " + std::to_string(port));
     std::cout << "Serving on port " << port << std::endl;
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
     while (!gStopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     app.serverModule().log().write("Server stopping");
     app.stop();

@@ -17,6 +17,8 @@ class TUniServerModule : public web::ServerModule {
 
   // The server settings file: files folder + "etc/server.json".
   std::filesystem::path settingsFilePath() const;
+  // The fonts set-up of the pay slips: files folder + "report/fonts.conf".
+  std::filesystem::path fontConfigFilePath() const;
 
   // What every session's module is made with (see register_classes.cpp).
   SessionSettings sessionSettings;
@@ -24,6 +26,11 @@ class TUniServerModule : public web::ServerModule {
   // Failed sign-ins per login name and per client address, shared by every
   // session through sessionSettings (guards itself).
   web::AttemptThrottle signInThrottle;
+
+ private:
+  // Says once, in the log, which installed font stands in for a font of the
+  // fonts set-up that this host lacks.
+  void logFontStandIns();
 };
 
 // The one server module of the process.

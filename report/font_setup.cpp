@@ -71,4 +71,39 @@ std::vector<std::string> acceptedFamilies(const std::filesystem::path& fontConfi
   return families;
 }
 
+std::string drawnFamily(const std::filesystem::path& fontConfigFile, const std::string& family) {
+  std::lock_guard lock(setupMutex());
+  // A font map of its own, given back at once: the thread keeps nothing.
+  std::unique_ptr<PangoFontMap, UnrefFontMap> map(
+      pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT));
+  if (!map) throw std::runtime_error("No FreeType font map is available");
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(map.get()), sharedConfig(fontConfigFile));
+  std::unique_ptr<PangoContext, void (*)(gpointer)> context(
+      pango_font_map_create_context(map.get()), g_object_unref);
+  std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> wanted(
+      pango_font_description_new(), pango_font_description_free);
+  pango_font_description_set_family(wanted.get(), family.c_str());
+  pango_font_description_set_size(wanted.get(), 12 * PANGO_SCALE);
+  std::unique_ptr<PangoFont, void (*)(gpointer)> font(
+      pango_font_map_load_font(map.get(), context.get(), wanted.get()), g_object_unref);
+  if (!font) return "";
+  std::unique_ptr<PangoFontDescription, void (*)(PangoFontDescription*)> described(
+      pango_font_describe(font.get()), pango_font_description_free);
+  const char* name = pango_font_description_get_family(described.get());
+  return name ? name : "";
+}
+
+std::vector<FontStandIn> fontStandIns(const std::filesystem::path& fontConfigFile) {
+  std::vector<FontStandIn> standIns;
+  pugi::xml_document document;
+  if (!document.load_file(fontConfigFile.c_str())) return standIns;
+  for (pugi::xml_node alias : document.child("fontconfig").children("alias")) {
+    const std::string family = alias.child("family").text().as_string();
+    if (family.empty()) continue;
+    const std::string drawn = drawnFamily(fontConfigFile, family);
+    if (drawn != family) standIns.push_back({family, drawn});
+  }
+  return standIns;
+}
+
 }  // namespace report

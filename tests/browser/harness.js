@@ -29,9 +29,16 @@ export function startProgram(program, { cwd, args = [] } = {}) {
         resolve({
           port,
           url: `http://127.0.0.1:${port}/`,
-          stop: () => new Promise((done) => {
+          // Asks the program to stop and waits for it: a program that does
+          // not end cleanly (a sanitizer's report, say) fails the caller.
+          stop: () => new Promise((done, fail) => {
             child.removeAllListeners('exit');
-            child.once('exit', done);
+            const hung = setTimeout(() => child.kill('SIGKILL'), 60000);
+            child.once('exit', (code, signal) => {
+              clearTimeout(hung);
+              if (code === 0) done();
+              else fail(new Error(`${program} ended with ${signal ?? `exit code ${code}`}`));
+            });
             child.stdin.end();
             child.kill('SIGTERM');
           }),
@@ -62,7 +69,13 @@ export async function startApp({ port = 0, filesFolder = path.join(buildDir, 'ap
   return {
     ...server,
     folder,
-    stop: async () => { await server.stop(); rmSync(folder, { recursive: true, force: true }); },
+    stop: async () => {
+      try {
+        await server.stop();
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+    },
   };
 }
 

@@ -50,7 +50,7 @@ TEST(ApplyConnectionSettings, DemoSettingsReachTheDemoDatabase) {
   std::filesystem::create_directories(files / "etc");
   const char* source = std::getenv("QUENDAR_SOURCE_DIR");
   ASSERT_NE(source, nullptr) << "QUENDAR_SOURCE_DIR is set by CTest";
-  std::filesystem::copy_file(std::filesystem::path(source) / "files" / "etc" / "zarer.ini",
+  std::filesystem::copy_file(std::filesystem::path(source) / "db" / "demo" / "etc" / "zarer.ini",
                              files / "etc" / "zarer.ini");
   ASSERT_TRUE(db::createDemoDatabase(files / "db" / "QuendarDB.db"));
 

@@ -163,11 +163,14 @@ TEST(ConnectionSettingsLocation, FileLiesUnderTheFilesFolder) {
   EXPECT_EQ(db::sqliteDatabasePath(absolute.string(), "app/files"), absolute);
 }
 
-TEST(DemoSettingsFile, PointsAtTheEmbeddedDatabase) {
+std::filesystem::path sourceDir() {
   const char* source = std::getenv("QUENDAR_SOURCE_DIR");
-  ASSERT_NE(source, nullptr) << "QUENDAR_SOURCE_DIR is set by CTest";
-  ConnectionSettingsFile file(
-      ConnectionSettingsFile::locationIn(std::filesystem::path(source) / "files"));
+  return source ? source : "";
+}
+
+TEST(DemoSettingsFile, PointsAtTheEmbeddedDatabase) {
+  ASSERT_FALSE(sourceDir().empty()) << "QUENDAR_SOURCE_DIR is set by CTest";
+  ConnectionSettingsFile file(sourceDir() / "db" / "demo" / "etc" / "zarer.ini");
   ASSERT_TRUE(file.exists());
   auto settings = file.read("unused");
   EXPECT_EQ(settings.providerName, "SQLite");
@@ -178,6 +181,18 @@ TEST(DemoSettingsFile, PointsAtTheEmbeddedDatabase) {
        {&fields.server, &fields.database, &fields.user, &fields.password, &fields.port}) {
     EXPECT_FALSE(field->empty());
   }
+}
+
+TEST(InstalledSettingsFile, NamesTheSqlServerDatabaseAndLeavesThePasswordToTheServer) {
+  ASSERT_FALSE(sourceDir().empty()) << "QUENDAR_SOURCE_DIR is set by CTest";
+  ConnectionSettingsFile file(ConnectionSettingsFile::locationIn(sourceDir() / "files"));
+  ASSERT_TRUE(file.exists());
+  const db::ConnectionSettings settings = file.read("fallback");
+  EXPECT_EQ(settings.providerName, "SQL Server");
+  EXPECT_EQ(settings.database, "QuendarDB");
+  EXPECT_EQ(settings.userName, "sa");
+  EXPECT_EQ(settings.port, 1433);
+  EXPECT_EQ(settings.password, "fallback");
 }
 
 }  // namespace

@@ -157,8 +157,8 @@ TEST(IniFileEncoding, RoundTripKeepsEncodingCommentsSectionsAndLineEndings) {
       "\r\n"
       "[อื่น ๆ]\r\n"
       "ชื่อ=ค่า 😀\r\n";
-  for (TextEncoding encoding :
-       {TextEncoding::Utf8, TextEncoding::Utf8WithBom, TextEncoding::Utf16LeWithBom}) {
+  for (TextEncoding encoding : {TextEncoding::Utf8, TextEncoding::Utf8WithBom,
+                                TextEncoding::Utf16LeWithBom, TextEncoding::Utf16BeWithBom}) {
     SCOPED_TRACE(static_cast<int>(encoding));
     TempFolder folder;
     const auto path = folder / "zarer.ini";
@@ -180,6 +180,61 @@ TEST(IniFileEncoding, Utf16BytesAreLittleEndianWithMark) {
   EXPECT_EQ(db::encodeText("[ก]", TextEncoding::Utf16LeWithBom),
             std::string("\xFF\xFE[\x00\x01\x0E]\x00", 8));
   EXPECT_EQ(db::decodeText(std::string("\xFF\xFE[\x00\x01\x0E]\x00", 8)).utf8, "[ก]");
+}
+
+TEST(IniFileEncoding, BytesWithoutMarkAreUtf8OnlyWhenValidAndTheThaiCodePageOtherwise) {
+  struct Case {
+    std::string bytes;
+    TextEncoding encoding;
+    std::string utf8;
+  };
+  const Case cases[] = {
+      {"DB_PORT=1433", TextEncoding::Utf8, "DB_PORT=1433"},
+      {"\xE0\xB8\x81", TextEncoding::Utf8, "ก"},
+      {"\xEF\xBF\xBD", TextEncoding::Utf8, "\uFFFD"},  // a replacement character is valid text
+      {"\xA1", TextEncoding::Windows874, "ก"},
+      {"\xE0\xA4\xC3\xD7\xE8\xCD\xA7", TextEncoding::Windows874, "เครื่อง"},
+      {"\xC0\x80", TextEncoding::Windows874, "ภ€"},           // an overlong form
+      {"\xED\xA0\x80", TextEncoding::Windows874, "ํ\u00A0€"},  // an encoded surrogate
+      {"\xE0\xB8", TextEncoding::Windows874, "เธ"},           // a cut sequence
+      {"\x91x\x92 \x85", TextEncoding::Windows874, "\u2018x\u2019 \u2026"},
+      {std::string("\xFE\xFF\x0E\x01", 4), TextEncoding::Utf16BeWithBom, "ก"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const db::DecodedText decoded = db::decodeText(c.bytes);
+    EXPECT_EQ(decoded.encoding, c.encoding);
+    EXPECT_EQ(decoded.utf8, c.utf8);
+    EXPECT_EQ(db::encodeText(decoded.utf8, decoded.encoding), c.bytes);
+  }
+}
+
+TEST(IniFileEncoding, AThaiCodePageFileIsWrittenBackInItsCodePage) {
+  // "ตั้งค่า" and "เครื่อง" in the code page; 0xFC stands for no character
+  // there and must come back as it was.
+  const std::string before =
+      "; \xB5\xD1\xE9\xA7\xA4\xE8\xD2 \x80 \xFC\r\n"
+      "[SECURITY]\r\n"
+      "DB_SERVER=\xE0\xA4\xC3\xD7\xE8\xCD\xA7\r\n"
+      "PASSWORD=old\r\n";
+  TempFolder folder;
+  const auto path = folder / "zarer.ini";
+  writeBytes(path, before);
+
+  IniFile file = IniFile::load(path);
+  EXPECT_EQ(file.encoding(), TextEncoding::Windows874);
+  EXPECT_EQ(file.value("SECURITY", "DB_SERVER"), "เครื่อง");
+  file.writeString("SECURITY", "PASSWORD", "รหัส");
+  file.writeString("SECURITY", "USERNAME", "ผู้ใช้ 😀");  // no such character there: '?'
+  file.save();
+
+  EXPECT_EQ(readBytes(path),
+            "; \xB5\xD1\xE9\xA7\xA4\xE8\xD2 \x80 \xFC\r\n"
+            "[SECURITY]\r\n"
+            "DB_SERVER=\xE0\xA4\xC3\xD7\xE8\xCD\xA7\r\n"
+            "PASSWORD=\xC3\xCB\xD1\xCA\r\n"
+            "USERNAME=\xBC\xD9\xE9\xE3\xAA\xE9 ?\r\n");
+  EXPECT_EQ(IniFile::load(path).value("SECURITY", "PASSWORD"), "รหัส");
 }
 
 TEST(IniFileSave, AFailedWriteRaisesAndLeavesWhatWasThere) {

@@ -1,3 +1,4 @@
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <thread>
 
 #include "pdf_reader.h"
+#include "report/font_setup.h"
 #include "report/pdf_export.h"
 #include "report/report.h"
 #include "slip_fixture.h"
@@ -38,6 +40,20 @@ std::filesystem::path printSlips(SlipData& data, const TempDir& dir,
   EXPECT_TRUE(exportPdf(report.prepared(), file, settings, errors));
   for (const std::string& error : errors) ADD_FAILURE() << error;
   return file;
+}
+
+// Whether the host's own font configuration lists a family, asked of
+// fontconfig directly rather than through the report layer.
+bool familyInstalled(const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  const bool found = fonts && fonts->nfont > 0;
+  if (fonts) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
 }
 
 std::vector<std::string> wordsOfPage(const std::vector<PdfLine>& words, int page) {
@@ -221,6 +237,38 @@ TEST_F(SlipPdfTest, DocumentEmbedsOnlyTheSlipFontIsCompressedAndUnencrypted) {
   EXPECT_NE(raw.find("/FlateDecode"), std::string::npos);
   EXPECT_EQ(raw.find("/Encrypt"), std::string::npos);
   EXPECT_EQ(raw.find("/Outlines"), std::string::npos);
+}
+
+TEST_F(SlipPdfTest, TheSlipFontIsEmbeddedWhereInstalledAndLaksamanStandsInElsewhere) {
+  data.addPerson("000001", "สมชาย ใจดี");
+  data.addIncome("000001", "เงินเดือน", "25000");
+  auto file = printSlips(data, dir);
+
+  const bool installed = familyInstalled("TH SarabunPSK");
+  EXPECT_EQ(drawnFamily(testing::fontConfig(), "TH SarabunPSK"),
+            installed ? "TH SarabunPSK" : "Laksaman");
+  // The PDF names a font by its PostScript name, after a subset tag "ABCDEF+".
+  auto fonts = testing::readPdfFonts(file);
+  ASSERT_FALSE(fonts.empty());
+  for (const auto& font : fonts) {
+    EXPECT_EQ(font.name.substr(font.name.find('+') + 1), installed ? "THSarabunPSK" : "Laksaman");
+  }
+}
+
+TEST(FontStandIns, NameEachAliasedFamilyTheHostLacksWithWhatIsDrawnInstead) {
+  TempDir dir;
+  const auto config = dir.path() / "fonts.conf";
+  std::ofstream(config) << R"(<?xml version="1.0"?>
+<fontconfig>
+  <alias binding="same"><family>No Such Family QZ</family><accept><family>Laksaman</family></accept></alias>
+  <alias binding="same"><family>Laksaman</family><accept><family>DejaVu Sans</family></accept></alias>
+</fontconfig>
+)";
+  const std::vector<FontStandIn> standIns = fontStandIns(config);
+  ASSERT_EQ(standIns.size(), 1u);
+  EXPECT_EQ(standIns[0].family, "No Such Family QZ");
+  EXPECT_EQ(standIns[0].standIn, "Laksaman");
+  EXPECT_EQ(drawnFamily(config, "Laksaman"), "Laksaman");
 }
 
 TEST_F(SlipPdfTest, AFontThatResolvesToAnotherDesignIsAnError) {

@@ -7,8 +7,8 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
-#include "web/server_module.h"
 #include "web/internal/session_table.h"
+#include "web/server_module.h"
 
 namespace web {
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/program_file.h"
 #include "host/server_module.h"
@@ -91,6 +93,27 @@ TEST_F(HostSettings, BadFilesAreRefusedWithTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.mention), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(HostSettings, TheLogSaysOnceWhichFontStandsInForAMissingOne) {
+  std::filesystem::create_directories(dir / "files" / "report");
+  std::ofstream(dir / "files" / "report" / "fonts.conf") << R"(<?xml version="1.0"?>
+<fontconfig>
+  <alias binding="same"><family>No Such Family QZ</family><accept><family>Laksaman</family></accept></alias>
+  <alias binding="same"><family>Laksaman</family><accept><family>DejaVu Sans</family></accept></alias>
+</fontconfig>
+)";
+  TUniServerModule m;
+  m.firstInit(dir / "quendar-salary");
+  std::ifstream in(m.log().file());
+  std::vector<std::string> fontLines;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Font ") != std::string::npos) fontLines.push_back(line);
+  }
+  ASSERT_EQ(fontLines.size(), 1u);
+  EXPECT_TRUE(fontLines[0].ends_with(
+      R"(Font "No Such Family QZ" is not installed: "Laksaman" stands in for it)"))
+      << fontLines[0];
 }
 
 TEST(ProgramFile, StartFolderComesFromWhereTheProgramLies) {

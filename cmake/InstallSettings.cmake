@@ -1,0 +1,10 @@
+# Installs each settings file of files/etc unless the installation has it.
+set(dest "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/files/etc")
+file(GLOB names RELATIVE ${QUENDAR_SETTINGS_SOURCE} ${QUENDAR_SETTINGS_SOURCE}/*)
+foreach(name ${names})
+  if(EXISTS "${dest}/${name}")
+    message(STATUS "Kept: ${dest}/${name}")
+  else()
+    file(INSTALL ${QUENDAR_SETTINGS_SOURCE}/${name} DESTINATION ${dest})
+  endif()
+endforeach()
