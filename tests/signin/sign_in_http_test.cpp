@@ -1,7 +1,6 @@
 // The login form over HTTP on an ephemeral loopback port, as a guessing
 // client and a proxy's clients reach it: throttled guesses, the trusted
 // proxy's IPv4 address on a dual-stack socket, errors shown before sign-in.
-#include <regex>
 #include <thread>
 
 #include "http_client.h"
@@ -23,11 +22,8 @@ class Browser {
     if (!forwardedFor.empty()) extra_.emplace("X-Forwarded-For", forwardedFor);
     auto page = http_.Get("/", extra_);
     EXPECT_TRUE(page && page->status == 200);
-    std::smatch m;
-    std::regex_search(page->body, m,
-                      std::regex("\"key\":\"([0-9a-f]+)\".*\"token\":\"([0-9a-f]+)\""));
-    key = m[1];
-    token_ = m[2];
+    key = field(page->body, "key");
+    token_ = field(page->body, "token");
     const std::string setCookie = page->get_header_value("Set-Cookie");
     cookie_ = setCookie.substr(0, setCookie.find(';'));
     const Json first = send(Json::array(), true);
@@ -76,6 +72,15 @@ class Browser {
   Json last;
 
  private:
+  // A text value of the page's boot data, such as its session key.
+  static std::string field(const std::string& page, const std::string& name) {
+    const std::string start = "\"" + name + "\":\"";
+    const auto at = page.find(start);
+    if (at == std::string::npos) return {};
+    const auto from = at + start.size();
+    return page.substr(from, page.find('"', from) - from);
+  }
+
   void collect(const Json& node) {
     ids_[node["name"]] = node["id"];
     for (const auto& c : node["ch"]) collect(c);
