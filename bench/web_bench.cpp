@@ -1,17 +1,20 @@
-// Web layer figures: the round-trip time of one event over loopback HTTP and
-// the memory that 200 idle sessions hold. Prints the figures.
-#include <httplib.h>
-
+// Web layer figures: the round-trip time of one event over loopback HTTP, the
+// same for 50 signed-in sessions at once while idle and trickling sockets are
+// held open, the memory of idle and of signed-in sessions, and a large grid.
+// Prints the figures.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/connection.h"
 #include "data/query.h"
+#include "http_client.h"
 #include "test_forms.h"
 #include "web/application.h"
 #include "web/db_grid.h"
@@ -22,6 +25,8 @@ namespace {
 
 using web::Json;
 using Clock = std::chrono::steady_clock;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
 
 // Resident memory of this process in KiB, where the system tells it.
 long residentKiB() {
@@ -37,16 +42,23 @@ struct Opened {
   std::string key, token, cookie;
 };
 
-Opened openSession(httplib::Client& http) {
-  auto page = http.Get("/");
+// Opens a page and runs its first request; behind the trusted proxy the
+// forwarded address names the client (an anonymous client address may hold
+// only a few pages).
+Opened openSession(testhttp::Client& http, const std::string& forwardedFor = {}) {
+  testhttp::Headers extra;
+  if (!forwardedFor.empty()) extra.emplace("X-Forwarded-For", forwardedFor);
+  auto page = http.Get("/", extra);
   std::smatch m;
   std::regex_search(page->body, m,
                     std::regex("\"key\":\"([0-9a-f]+)\".*\"token\":\"([0-9a-f]+)\""));
   const std::string setCookie = page->get_header_value("Set-Cookie");
   Opened o{m[1], m[2], setCookie.substr(0, setCookie.find(';'))};
   Json body = {{"seq", 0}, {"init", true}, {"events", Json::array()}};
-  http.Post("/api/event", {{"X-Session", o.key}, {"X-Token", o.token}, {"Cookie", o.cookie}},
-            body.dump(), "application/json");
+  extra.emplace("X-Session", o.key);
+  extra.emplace("X-Token", o.token);
+  extra.emplace("Cookie", o.cookie);
+  http.Post("/api/event", extra, body.dump(), "application/json");
   return o;
 }
 
@@ -131,6 +143,151 @@ void gridFigures(const std::filesystem::path& folder) {
             << refresh << " ms (" << again.size() / 1024 << " KiB)\n";
 }
 
+// Holds idle and trickling sockets open against the server from loopback
+// addresses of their own, opening anew what the server closes, until stopped.
+class SlowClients {
+ public:
+  SlowClients(int port, int idle, int trickling) : port_(port) {
+    for (int i = 0; i < idle; ++i)
+      idle_.push_back(connect("127.0.0." + std::to_string(3 + i / 50)));
+    for (int i = 0; i < trickling; ++i) trickling_.push_back(startRequest());
+    thread_ = std::thread([this] { run(); });
+  }
+  ~SlowClients() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  tcp::socket connect(const std::string& from) {
+    tcp::socket s(io_);
+    s.open(tcp::v4());
+    s.bind(tcp::endpoint(asio::ip::make_address(from), 0));
+    boost::system::error_code ec;
+    s.connect(
+        tcp::endpoint(asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port_)), ec);
+    s.non_blocking(true, ec);
+    return s;
+  }
+  tcp::socket startRequest() {
+    tcp::socket s = connect("127.0.0.2");
+    boost::system::error_code ec;
+    asio::write(s, asio::buffer(std::string("POST /api/event HTTP/1.1\r\n")), ec);
+    return s;
+  }
+  static bool closed(tcp::socket& s) {
+    char buffer[512];
+    boost::system::error_code ec;
+    s.read_some(asio::buffer(buffer), ec);
+    return ec && ec != asio::error::would_block;
+  }
+  void run() {
+    while (!done_) {
+      for (auto& s : trickling_) {
+        boost::system::error_code ec;
+        asio::write(s, asio::buffer(std::string("X-Slow: 1\r\n")), ec);
+        if (ec || closed(s)) s = startRequest();
+      }
+      for (std::size_t i = 0; i < idle_.size(); ++i) {
+        if (closed(idle_[i])) idle_[i] = connect("127.0.0." + std::to_string(3 + i / 50));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+  }
+
+  int port_;
+  asio::io_context io_;
+  std::vector<tcp::socket> idle_;
+  std::vector<tcp::socket> trickling_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// Event round trips of many signed-in sessions at once while idle and
+// trickling sockets are held open, and the memory a signed-in session holds.
+void loadFigures(const std::filesystem::path& folder) {
+  constexpr int kSessions = 50;
+  constexpr int kClicksEach = 200;
+  web::Application app(testforms::registry(), folder / "load");
+  app.serverModule().settings.port = 0;
+  app.serverModule().settings.bindAddress = "127.0.0.1";
+  app.serverModule().settings.trustedProxy = "127.0.0.1";
+  const int port = app.start();
+
+  struct Worker {
+    std::unique_ptr<testhttp::Client> http;
+    testhttp::Headers headers;
+    std::string button;
+  };
+  std::vector<Worker> workers(kSessions);
+  const long before = residentKiB();
+  for (int i = 0; i < kSessions; ++i) {
+    Worker& w = workers[static_cast<std::size_t>(i)];
+    w.http = std::make_unique<testhttp::Client>("127.0.0.1", port);
+    w.http->set_keep_alive(true);
+    const std::string from = "10.1.0." + std::to_string(i + 1);
+    Opened o = openSession(*w.http, from);
+    w.headers = {{"X-Session", o.key},
+                 {"X-Token", o.token},
+                 {"Cookie", o.cookie},
+                 {"X-Forwarded-For", from}};
+    Json login =
+        Json::parse(w.http
+                        ->Post("/api/event", w.headers,
+                               Json({{"seq", 1}, {"init", true}, {"events", Json::array()}}).dump(),
+                               "application/json")
+                        ->body)["ops"][1]["node"];
+    Json signIn = {{"seq", 2},
+                   {"events",
+                    {{{"c", findId(login, "NameEdit")}, {"e", "change"}, {"a", {{"text", "user"}}}},
+                     {{"c", findId(login, "OkButton")}, {"e", "click"}, {"a", Json::object()}}}}};
+    Json main =
+        Json::parse(w.http->Post("/api/event", w.headers, signIn.dump(), "application/json")->body);
+    for (const auto& op : main["ops"]) {
+      if (op["op"] == "form") w.button = findId(op["node"], "Aborts");
+    }
+  }
+  const long after = residentKiB();
+
+  SlowClients slow(port, 200, 40);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::vector<std::vector<double>> samples(kSessions);
+  std::atomic<int> failures{0};
+  std::vector<std::thread> threads;
+  const auto t0 = Clock::now();
+  for (int i = 0; i < kSessions; ++i) {
+    threads.emplace_back([&, i] {
+      Worker& w = workers[static_cast<std::size_t>(i)];
+      for (int k = 0; k < kClicksEach; ++k) {
+        Json body = {{"seq", k + 3},
+                     {"events", {{{"c", w.button}, {"e", "click"}, {"a", Json::object()}}}}};
+        const auto s0 = Clock::now();
+        auto res = w.http->Post("/api/event", w.headers, body.dump(), "application/json");
+        const auto s1 = Clock::now();
+        if (!res || res->status != 200) ++failures;
+        samples[static_cast<std::size_t>(i)].push_back(
+            std::chrono::duration<double, std::micro>(s1 - s0).count());
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  std::vector<double> all;
+  for (auto& v : samples) all.insert(all.end(), v.begin(), v.end());
+  std::sort(all.begin(), all.end());
+  auto at = [&](double q) {
+    return all[static_cast<std::size_t>(q * static_cast<double>(all.size() - 1))];
+  };
+  std::cout << "event round trip, " << kSessions
+            << " signed-in sessions at once with 200 idle and 40 "
+            << "trickling sockets (" << all.size() << " clicks, " << failures << " failed, "
+            << static_cast<int>(static_cast<double>(all.size()) / seconds) << " a second): median "
+            << at(0.5) << " us, p95 " << at(0.95) << " us, p99 " << at(0.99) << " us, max "
+            << all.back() << " us\n";
+  std::cout << kSessions << " signed-in sessions: resident memory +" << (after - before) << " KiB ("
+            << (after - before) * 1024 / kSessions << " bytes each)\n";
+  app.stop();
+}
 }  // namespace
 
 int main() {
@@ -141,15 +298,15 @@ int main() {
     web::Application app(testforms::registry(), folder / "bench");
     app.serverModule().settings.port = 0;
     app.serverModule().settings.bindAddress = "127.0.0.1";
+    app.serverModule().settings.trustedProxy = "127.0.0.1";
     const int port = app.start();
-    httplib::Client http("127.0.0.1", port);
+    testhttp::Client http("127.0.0.1", port);
     http.set_keep_alive(true);
-    http.set_tcp_nodelay(true);
 
     // Round trip: a click on the login form's OK with an empty name raises a
     // box and changes nothing else; measured over a kept-alive connection.
     Opened o = openSession(http);
-    const httplib::Headers headers = {
+    const testhttp::Headers headers = {
         {"X-Session", o.key}, {"X-Token", o.token}, {"Cookie", o.cookie}};
     Json init =
         Json::parse(http.Post("/api/event", headers,
@@ -177,12 +334,13 @@ int main() {
 
     // Memory of idle sessions, each with its login form built.
     const long before = residentKiB();
-    for (int i = 0; i < 200; ++i) openSession(http);
+    for (int i = 0; i < 200; ++i) openSession(http, "10.0.0." + std::to_string(i + 1));
     const long after = residentKiB();
     std::cout << "200 idle sessions: " << app.sessions().size() << " live, resident memory +"
               << (after - before) << " KiB (" << (after - before) * 1024 / 200 << " bytes each)\n";
     app.stop();
   }
+  loadFigures(folder);
   gridFigures(folder);
   std::filesystem::remove_all(folder);
   return 0;

@@ -10,7 +10,4 @@ find_package(pugixml REQUIRED)
 find_package(GTest REQUIRED)
 find_package(Boost REQUIRED)
 
-# cpp-httplib must be compiled with the flags of its pkg-config file, or the
-# header's classes differ in layout between translation units.
-pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo fontconfig)

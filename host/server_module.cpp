@@ -8,6 +8,7 @@ TUniServerModule::TUniServerModule() {
   settings.title = "New Application";
   settings.connectionErrorMessage = "Connection Error";
   settings.connectionRetryMessage = "Retrying...";
+  sessionSettings.signInThrottle = &signInThrottle;
 }
 
 void TUniServerModule::firstInit(const std::filesystem::path& programFile) {

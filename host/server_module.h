@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "session/session_settings.h"
+#include "web/attempt_throttle.h"
 #include "web/server_module.h"
 
 // The program's server module: the web layer's server settings plus what an
@@ -22,6 +23,9 @@ class TUniServerModule : public web::ServerModule {
   // What every session's module is made with (see register_classes.cpp).
   SessionSettings sessionSettings;
   data::FormatSettings formatSettings;
+  // Failed sign-ins per login name and per client address, shared by every
+  // session through sessionSettings (guards itself).
+  web::AttemptThrottle signInThrottle;
 
  private:
   // Says once, in the log, which installed font stands in for a font of the

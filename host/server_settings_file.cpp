@@ -1,5 +1,6 @@
 #include "host/server_settings_file.h"
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -55,6 +56,25 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   r.read("workerThreads", s.workerThreads);
   r.read("maxSessions", s.maxSessions);
   r.read("trustedProxy", s.trustedProxy);
+  r.read("bindAddress", s.bindAddress);
+  const Reader throttle = r.section("signInThrottle");
+  web::AttemptThrottleSettings limits = module.signInThrottle.settings();
+  int windowSeconds =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(limits.window).count());
+  int firstWaitMs = static_cast<int>(limits.firstWait.count());
+  int longestWaitMs = static_cast<int>(limits.longestWait.count());
+  throttle.read("maxFailures", limits.maxFailures);
+  throttle.read("windowSeconds", windowSeconds);
+  throttle.read("firstWaitMs", firstWaitMs);
+  throttle.read("longestWaitMs", longestWaitMs);
+  if (limits.maxFailures <= 0 || windowSeconds <= 0 || firstWaitMs <= 0 ||
+      longestWaitMs < firstWaitMs) {
+    throw std::runtime_error(file.string() + ": bad signInThrottle");
+  }
+  limits.window = std::chrono::seconds(windowSeconds);
+  limits.firstWait = std::chrono::milliseconds(firstWaitMs);
+  limits.longestWait = std::chrono::milliseconds(longestWaitMs);
+  module.signInThrottle.configure(limits);
   const Reader ssl = r.section("ssl");
   ssl.read("enabled", s.ssl.enabled);
   ssl.read("certFile", s.ssl.certFile);

@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config clang-format
   libboost-dev libsqlite3-dev sqlite3
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
-  libcpp-httplib-dev nlohmann-json3-dev libssl-dev zlib1g-dev libpugixml-dev
+  nlohmann-json3-dev libssl-dev zlib1g-dev libpugixml-dev
   libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-tlwg-laksaman
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/connection_settings_file.h"
+#include "web/attempt_throttle.h"
 
 // What the installation tells every session: where its connection points
 // when it starts, the ODBC driver, the password the settings file falls back
@@ -25,4 +26,7 @@ struct SessionSettings {
   std::string databasePassword;
   // Client addresses that may open the sign-in form's hidden settings page.
   std::vector<std::string> settingsPageAddresses = {"127.0.0.1", "::1"};
+  // The process's count of failed sign-ins (the server module's); none: no
+  // throttling.
+  web::AttemptThrottle* signInThrottle = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "session/connection_settings.h"
 #include "session/main_module.h"
 #include "session/server_access.h"
+#include "signin/sign_in_throttle.h"
 #include "web/framework.h"
 
 namespace {
@@ -190,6 +191,8 @@ bool TUniLoginForm1::settingsPageRefused(const char* what) {
 }
 
 void TUniLoginForm1::UniButton1Click(web::Component*) {
+  // Refused before any work: a guess that must wait costs the server nothing.
+  if (signInMustWait(module_.settings(), UniEdit1->text())) return;
   if (!LoadConnectionSettings()) web::ShowMessage(kConnectionCheckFailed);
   if (UniEdit1->text().empty()) {
     web::MessageDlg("กรุณาระบุผู้ใช้งานและรหัสผ่าน", web::mtInformation, {web::mbOK});
@@ -205,6 +208,7 @@ void TUniLoginForm1::UniButton1Click(web::Component*) {
   UniQuery1.params().setValue("usrpass", UniEdit2->text());
   UniQuery1.open();
   if (UniQuery1.isEmpty()) {
+    noteSignInFailed(module_.settings(), UniEdit1->text());
     web::MessageDlg("ไม่พบผู้ใช้งานหรือรหัสผ่านไม่ถูกต้อง", web::mtInformation, {web::mbOK});
     return;
   }
@@ -221,6 +225,7 @@ void TUniLoginForm1::UniButton1Click(web::Component*) {
   UniQuery1.params().setValue("LastIp", web::clientAddress());
   UniQuery1.params().setValue("Usrcode", module.UserCode);
   UniQuery1.execSql();
+  noteSignedIn(module_.settings(), UniEdit1->text());
   setModalResult(web::mrOk);
 }
 

@@ -22,10 +22,16 @@ struct ServerSettings {
   int port = 8077;
   // Empty: all local addresses, IPv6 and IPv4 where the host has both.
   std::string bindAddress;
-  // A kept-alive browser connection holds a worker while it waits, so the
-  // pool is larger than the processor count and the wait is short.
+  // Workers run the sessions' requests; a waiting connection holds none.
   int workerThreads = 32;
+  // A kept-alive connection with no new request is closed after this.
   int keepAliveSeconds = 3;
+  // A client must send a request's head, and then its body, within these.
+  int headerTimeoutMs = 10000;
+  int bodyTimeoutMs = 30000;
+  int tlsHandshakeTimeoutMs = 10000;
+  // Open connections one peer address may hold (the trusted proxy excepted).
+  int maxConnectionsPerAddress = 64;
   int sessionTimeoutMs = 600000;
   // New pages are refused while this many sessions live (a flood of page
   // requests must not exhaust the server's memory).

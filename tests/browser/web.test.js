@@ -135,3 +135,32 @@ test('the month picker shows MM/yyyy and takes a typed month', async () => {
   for (let i = 0; i < 50 && await month.inputValue() !== '01/2024'; ++i) await page.waitForTimeout(50);
   assert.equal(await month.inputValue(), '01/2024');
 });
+
+test('the client sends what it queued in batches of at most 64 events', async () => {
+  const { page } = browser;
+  await page.goto(server.url);
+  await byName(page, 'NameEdit').locator('input').fill('A');
+  await byName(page, 'OkButton').click();
+  await byName(page, 'Aborts').waitFor();
+  // The first request is held back while 150 clicks queue behind it.
+  const sizes = [];
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route('**/api/event', async (route) => {
+    const first = sizes.length === 0;
+    sizes.push(JSON.parse(route.request().postData()).events.length);
+    if (first) await held;
+    await route.continue();
+  });
+  await page.evaluate(() => {
+    const button = document.querySelector('[data-name="Aborts"]');
+    for (let i = 0; i < 150; ++i) button.click();
+  });
+  release();
+  const sent = () => sizes.reduce((a, b) => a + b, 0);
+  for (let i = 0; i < 100 && sent() < 150; ++i) await new Promise((r) => setTimeout(r, 50));
+  await page.unroute('**/api/event');
+  assert.equal(sent(), 150);
+  assert.deepEqual(sizes, [1, 64, 64, 21]);
+  assert.equal(await byName(page, 'Status').textContent(), 'aborted');
+});

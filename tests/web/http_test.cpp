@@ -1,12 +1,12 @@
 // The HTTP server on an ephemeral loopback port: cookies, tokens, invalid
 // sessions, time-outs, cache files and what is never served.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <fstream>
 #include <regex>
 #include <thread>
 
+#include "http_client.h"
 #include "test_forms.h"
 #include "web/internal/secure_random.h"
 #include "web/testing/test_client.h"
@@ -41,7 +41,7 @@ class HttpTest : public ::testing::Test {
     s.bindAddress = "127.0.0.1";
     s.sessionTimeoutMs = sessionTimeoutMs;
     port = app->app().start();
-    http = std::make_unique<httplib::Client>("127.0.0.1", port);
+    http = std::make_unique<testhttp::Client>("127.0.0.1", port);
   }
 
   Browser open() {
@@ -62,11 +62,11 @@ class HttpTest : public ::testing::Test {
     return b;
   }
 
-  httplib::Result post(Browser& b, const Json& events, bool init = false,
-                       const std::string& token = "", const std::string& cookie = "") {
-    httplib::Headers headers = {{"X-Session", b.key},
-                                {"X-Token", token.empty() ? b.token : token},
-                                {"Cookie", cookie.empty() ? b.cookie : cookie}};
+  testhttp::Result post(Browser& b, const Json& events, bool init = false,
+                        const std::string& token = "", const std::string& cookie = "") {
+    testhttp::Headers headers = {{"X-Session", b.key},
+                                 {"X-Token", token.empty() ? b.token : token},
+                                 {"Cookie", cookie.empty() ? b.cookie : cookie}};
     Json body = {{"seq", ++b.seq}, {"init", init}, {"events", events}};
     return http->Post("/api/event", headers, body.dump(), "application/json");
   }
@@ -83,7 +83,7 @@ class HttpTest : public ::testing::Test {
   std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("quendar-http-" + web::randomHex(4));
   std::unique_ptr<web::testing::TestApp> app;
-  std::unique_ptr<httplib::Client> http;
+  std::unique_ptr<testhttp::Client> http;
   int port = 0;
 };
 
@@ -174,7 +174,7 @@ TEST_F(HttpTest, ClosingThePageEndsTheSessionOnlyWithItsToken) {
   start();
   Browser b = open();
   ASSERT_EQ(post(b, Json::array(), true)->status, 200);
-  httplib::Headers headers = {{"Cookie", b.cookie}};
+  testhttp::Headers headers = {{"Cookie", b.cookie}};
   http->Post(("/api/close?s=" + b.key).c_str(), headers, "wrong", "text/plain");
   EXPECT_EQ(app->app().sessions().size(), 1u);
   http->Post(("/api/close?s=" + b.key).c_str(), headers, b.token, "text/plain");
@@ -194,7 +194,7 @@ TEST_F(HttpTest, CacheFilesGoOnlyToTheirSessionAndAreNotCached) {
   ASSERT_EQ(made["ops"][0]["op"], "set");
   const std::string url = made["ops"][0]["p"]["url"];
 
-  auto mine = http->Get(url.c_str(), httplib::Headers{{"Cookie", b.cookie}});
+  auto mine = http->Get(url.c_str(), testhttp::Headers{{"Cookie", b.cookie}});
   ASSERT_EQ(mine->status, 200);
   EXPECT_EQ(mine->body, "%PDF-1.7 test");
   EXPECT_EQ(mine->get_header_value("Cache-Control"),
@@ -202,7 +202,7 @@ TEST_F(HttpTest, CacheFilesGoOnlyToTheirSessionAndAreNotCached) {
   EXPECT_EQ(mine->get_header_value("Content-Type"), "application/pdf");
 
   Browser other = open();
-  EXPECT_EQ(http->Get(url.c_str(), httplib::Headers{{"Cookie", other.cookie}})->status, 404);
+  EXPECT_EQ(http->Get(url.c_str(), testhttp::Headers{{"Cookie", other.cookie}})->status, 404);
   EXPECT_EQ(http->Get(url.c_str())->status, 404);
 }
 
@@ -210,7 +210,7 @@ TEST_F(HttpTest, NothingOfTheFilesFolderIsServed) {
   start();
   Browser b = open();
   post(b, Json::array(), true);
-  const httplib::Headers withCookie = {{"Cookie", b.cookie}};
+  const testhttp::Headers withCookie = {{"Cookie", b.cookie}};
   const std::string cache = "/cache/" + b.key + "/";
   for (const std::string& path : std::vector<std::string>{
            "/files/etc/zarer.ini", "/etc/zarer.ini", "/zarer.ini", "/app/../files/etc/zarer.ini",
@@ -245,7 +245,7 @@ TEST_F(HttpTest, SessionsRunInParallel) {
   std::atomic<int> ok{0};
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&] {
-      httplib::Client c("127.0.0.1", port);
+      testhttp::Client c("127.0.0.1", port);
       auto page = c.Get("/");
       std::smatch m;
       std::regex_search(page->body, m,
@@ -271,8 +271,8 @@ TEST_F(HttpTest, SessionsRunInParallel) {
 namespace {
 
 // The client address recorded for a session opened with the given headers.
-std::string recordedAddress(web::testing::TestApp& app, httplib::Client& http,
-                            const httplib::Headers& headers) {
+std::string recordedAddress(web::testing::TestApp& app, testhttp::Client& http,
+                            const testhttp::Headers& headers) {
   auto page = http.Get("/", headers);
   std::smatch m;
   std::regex_search(page->body, m, std::regex("\"key\":\"([0-9a-f]+)\""));
@@ -326,7 +326,7 @@ TEST_F(HttpTest, CacheFilesLeftByAnEarlierRunGoAtStartButNotByAFailedSecondServe
 
 TEST_F(HttpTest, ForwardedAddressIsBelievedOnlyFromTheTrustedProxy) {
   start();
-  const httplib::Headers forwarded = {{"X-Forwarded-For", "203.0.113.9, 10.9.8.7"}};
+  const testhttp::Headers forwarded = {{"X-Forwarded-For", "203.0.113.9, 10.9.8.7"}};
   EXPECT_EQ(recordedAddress(*app, *http, forwarded), "127.0.0.1");
   app->server().settings.trustedProxy = "127.0.0.1";
   EXPECT_EQ(recordedAddress(*app, *http, forwarded), "10.9.8.7");

@@ -1,7 +1,6 @@
 // Secure HTTP with the installation's certificate files: TLS 1.2 and later
 // only.
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -10,6 +9,7 @@
 
 #include <cstdio>
 
+#include "http_client.h"
 #include "test_forms.h"
 #include "web/internal/secure_random.h"
 #include "web/testing/test_client.h"
@@ -66,7 +66,7 @@ TEST(Tls, ServesWithTheCertificateFilesAndRefusesTls11) {
     s.ssl.enabled = true;
     const int port = app.app().start();
 
-    httplib::SSLClient client("127.0.0.1", port);
+    testhttp::SSLClient client("127.0.0.1", port);
     client.enable_server_certificate_verification(false);
     auto res = client.Get("/");
     ASSERT_TRUE(res);
@@ -76,6 +76,36 @@ TEST(Tls, ServesWithTheCertificateFilesAndRefusesTls11) {
     EXPECT_TRUE(handshakeWith(port, TLS1_2_VERSION));
     EXPECT_TRUE(handshakeWith(port, TLS1_3_VERSION));
     EXPECT_FALSE(handshakeWith(port, TLS1_1_VERSION));
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(Tls, SilentSocketsDoNotDelayOtherClients) {
+  const auto folder = std::filesystem::temp_directory_path() / ("quendar-tls-" + web::randomHex(4));
+  std::filesystem::create_directories(folder);
+  writeCertificate(folder / "cert.pem", folder / "key.pem");
+  {
+    web::testing::TestApp app(testforms::registry(), folder);
+    auto& s = app.server().settings;
+    s.port = 0;
+    s.bindAddress = "127.0.0.1";
+    s.ssl.enabled = true;
+    const int port = app.app().start();
+    // Connected, and never a byte of a handshake.
+    boost::asio::io_context io;
+    std::vector<boost::asio::ip::tcp::socket> silent;
+    for (int i = 0; i < 40; ++i) {
+      silent.emplace_back(io);
+      silent.back().connect(
+          {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+    }
+    testhttp::SSLClient client("127.0.0.1", port);
+    client.set_timeout(std::chrono::seconds(2));
+    const auto t0 = std::chrono::steady_clock::now();
+    auto res = client.Get("/app/app.js");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
   }
   std::filesystem::remove_all(folder);
 }

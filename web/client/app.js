@@ -13,6 +13,7 @@ const nodes = new Map();      // id -> { id, kind, name, props, el, children: []
 const forms = [];             // ids, front form last
 let seq = 0;
 let pending = [];             // events waiting for the next request
+const MAX_EVENTS = 64;        // most events one request may carry
 let inFlight = false;
 let ended = false;
 let invalidMessage = boot.invalidSessionMessage;
@@ -36,8 +37,8 @@ export function whenSettled(f) { settled.add(f); }
 async function pump(init = false) {
   if (inFlight || ended || (!init && pending.length === 0)) return;
   inFlight = true;
-  const body = JSON.stringify({ seq: ++seq, init, events: pending });
-  pending = [];
+  // The server takes at most 64 events a request; the rest go in the next.
+  const body = JSON.stringify({ seq: ++seq, init, events: pending.splice(0, MAX_EVENTS) });
   document.body.classList.add('q-busy');
   try {
     const answer = await sendWithRetry(body);

@@ -1,356 +1,477 @@
 #include "web/http/http_server.h"
 
-#include <httplib.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
-#include <fstream>
-#include <sstream>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/v6_only.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+#include <chrono>
+#include <future>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
-#include "web/assets.h"
-#include "web/internal/secure_random.h"
+#include "web/http/peer_address.h"
+#include "web/http/routes.h"
 
 namespace web {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
 namespace {
 
-constexpr const char* kCookiePrefix = "qs_";
-constexpr const char* kNoStore = "no-store";
-constexpr const char* kCacheFileControl =
-    "max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate";
+// A request head larger than this, or with more header fields, is refused
+// before anything of it is kept; so is a larger body.
+constexpr std::uint32_t kHeadLimit = 64 * 1024;
+constexpr std::size_t kMaxHeaderFields = 100;
+constexpr std::uint64_t kBodyLimit = 1 << 20;
+// After a refusal the rest of what the client sends is read and dropped for a
+// moment, so that it sees the answer rather than a reset connection.
+constexpr std::size_t kDrainLimit = 2 << 20;
+constexpr auto kDrainTime = std::chrono::seconds(2);
 
-std::string trim(std::string_view s) {
-  auto b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(" \t");
-  return std::string(s.substr(b, e - b + 1));
+using Ms = std::chrono::milliseconds;
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  // Closes the connection from any thread.
+  virtual void closeNow() = 0;
+};
+
+// What the connections share: the settings, the routes, the worker pool and
+// the count of connections per peer address.
+class Core {
+ public:
+  Core(SessionTable& sessions, ServerModule& server) : sessions_(sessions), server_(server) {}
+
+  ServerModule& server() { return server_; }
+  Routes& routes() { return *routes_; }
+  bool stopping() const { return stopping_.load(); }
+
+  int bind();
+  void serve();
+  void stop();
+
+  // Takes a new connection from the peer unless the peer holds too many.
+  bool admit(const std::string& peer);
+  void track(Connection* c, const std::weak_ptr<Connection>& weak);
+  void release(Connection* c, const std::string& peer);
+  // Runs a request on a worker; false when the server is stopping.
+  bool submit(std::function<void()> task);
+
+  const ServerSettings& settings() const { return server_.settings; }
+
+ private:
+  void accept();
+  void onAccepted(tcp::socket socket);
+  int listenOn(const std::string& host, int port);
+  void loadCertificates();
+
+  SessionTable& sessions_;
+  ServerModule& server_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> serving_{false};
+  // Declared before the I/O context: connections that its destruction frees
+  // still unregister here.
+  std::mutex mutex_;
+  std::map<std::string, int> perAddress_;
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> open_;
+  std::unique_ptr<Routes> routes_;
+  std::optional<ssl::context> tls_;
+  asio::io_context ioc_{1};
+  tcp::acceptor acceptor_{ioc_};
+  asio::steady_timer retry_{ioc_};
+  std::unique_ptr<asio::thread_pool> workers_;
+};
+
+bool isParseError(const beast::error_code& ec) {
+  static const auto& httpCategory =
+      beast::http::make_error_code(http::error::bad_method).category();
+  return ec.category() == httpCategory && ec != http::error::end_of_stream &&
+         ec != http::error::partial_message;
 }
 
-// The value of one cookie of the request; httplib parses no cookies.
-std::string cookie(const httplib::Request& req, const std::string& name) {
-  const std::string header = req.get_header_value("Cookie");
-  std::string_view rest(header);
-  while (!rest.empty()) {
-    auto semi = rest.find(';');
-    std::string_view part = rest.substr(0, semi);
-    rest = semi == std::string_view::npos ? std::string_view() : rest.substr(semi + 1);
-    auto eq = part.find('=');
-    if (eq == std::string_view::npos) continue;
-    if (trim(part.substr(0, eq)) == name) return trim(part.substr(eq + 1));
-  }
-  return {};
+HttpResponse plainAnswer(unsigned status, unsigned version, const char* text) {
+  HttpResponse res(static_cast<http::status>(status), version);
+  Routes::addStandardHeaders(res);
+  res.set(http::field::content_type, "text/plain; charset=utf-8");
+  res.set(http::field::cache_control, "no-store");
+  res.body() = text;
+  return res;
 }
 
-// Names of this server's session cookies that the request carries.
-std::vector<std::string> sessionCookieKeys(const httplib::Request& req) {
-  std::vector<std::string> keys;
-  const std::string header = req.get_header_value("Cookie");
-  std::istringstream in(header);
-  std::string part;
-  while (std::getline(in, part, ';')) {
-    std::string name = trim(part.substr(0, part.find('=')));
-    if (name.rfind(kCookiePrefix, 0) == 0) keys.push_back(name.substr(3));
-  }
-  return keys;
-}
+template <class Stream>
+class HttpConnection : public Connection,
+                       public std::enable_shared_from_this<HttpConnection<Stream>> {
+ public:
+  static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-std::string jsonForScript(const Json& value) {
-  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  std::string out;
-  for (char c : text) {
-    if (c == '<') {
-      out += "\\u003c";
+  HttpConnection(Core& core, Stream stream, std::string peer)
+      : core_(core), stream_(std::move(stream)), peer_(std::move(peer)) {}
+  ~HttpConnection() override { core_.release(this, peer_); }
+
+  void start() {
+    core_.track(this, this->shared_from_this());
+    if constexpr (kTls) {
+      tcpLayer().expires_after(Ms(core_.settings().tlsHandshakeTimeoutMs));
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                if (ec) return self->finish();
+                                self->readHead();
+                              });
     } else {
-      out += c;
+      readHead();
     }
   }
-  return out;
+
+  void closeNow() override {
+    asio::post(stream_.get_executor(), [self = this->shared_from_this()] { self->finish(); });
+  }
+
+ private:
+  beast::tcp_stream& tcpLayer() { return beast::get_lowest_layer(stream_); }
+
+  // Between requests of a kept-alive connection: a short wait for the next.
+  void awaitNext() {
+    if (buffer_.size() > 0) return readHead();
+    tcpLayer().expires_after(std::chrono::seconds(core_.settings().keepAliveSeconds));
+    stream_.async_read_some(buffer_.prepare(4096),
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->finish();
+                              self->buffer_.commit(n);
+                              self->readHead();
+                            });
+  }
+
+  void readHead() {
+    if (core_.stopping()) return finish();
+    parser_.emplace();
+    parser_->header_limit(kHeadLimit);
+    parser_->body_limit(kBodyLimit);
+    tcpLayer().expires_after(Ms(core_.settings().headerTimeoutMs));
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
+  }
+
+  void onHead(beast::error_code ec) {
+    if (ec == http::error::header_limit) return refuse(431, "Request header too large");
+    if (ec == http::error::body_limit) return refuse(413, "Request body too large");
+    if (isParseError(ec)) return refuse(400, "Bad request");
+    if (ec) return finish();
+    const HttpRequest& req = parser_->get();
+    if (static_cast<std::size_t>(std::distance(req.begin(), req.end())) > kMaxHeaderFields) {
+      return refuse(431, "Too many header fields");
+    }
+    // A compressed body could expand far beyond the body limit.
+    if (req.find(http::field::content_encoding) != req.end()) {
+      return refuse(415, "Content-Encoding is not accepted");
+    }
+    if (parser_->is_done()) return dispatch();
+    tcpLayer().expires_after(Ms(core_.settings().bodyTimeoutMs));
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code e, std::size_t) { self->onBody(e); });
+  }
+
+  void onBody(beast::error_code ec) {
+    if (ec == http::error::body_limit) return refuse(413, "Request body too large");
+    if (isParseError(ec)) return refuse(400, "Bad request");
+    if (ec) return finish();
+    dispatch();
+  }
+
+  void dispatch() {
+    tcpLayer().expires_never();
+    auto req = std::make_shared<HttpRequest>(parser_->release());
+    keepAlive_ = req->keep_alive();
+    const bool queued = core_.submit([self = this->shared_from_this(), req] {
+      HttpResponse res = self->answer(*req);
+      asio::post(self->stream_.get_executor(),
+                 [self, res = std::move(res)]() mutable { self->write(std::move(res)); });
+    });
+    if (!queued) finish();
+  }
+
+  // Runs on a worker.
+  HttpResponse answer(const HttpRequest& req) {
+    try {
+      return core_.routes().answer(req, peer_);
+    } catch (const std::exception& e) {
+      core_.server().log().write(std::string("Request failed: ") + e.what());
+    } catch (...) {
+      core_.server().log().write("Request failed: unknown error");
+    }
+    HttpResponse res(http::status::internal_server_error, req.version());
+    Routes::addStandardHeaders(res);
+    res.set(http::field::content_type, "application/json; charset=utf-8");
+    res.set(http::field::cache_control, "no-store");
+    res.body() = R"({"error":"Internal server error"})";
+    return res;
+  }
+
+  void refuse(unsigned status, const char* text) {
+    keepAlive_ = false;
+    draining_ = true;
+    write(plainAnswer(status, parser_ ? parser_->get().version() : 11, text));
+  }
+
+  void write(HttpResponse res) {
+    if (closed_) return;
+    response_.emplace(std::move(res));
+    response_->keep_alive(keepAlive_ && !core_.stopping());
+    response_->prepare_payload();
+    // A client that does not read its answer does not hold the connection.
+    tcpLayer().expires_after(Ms(core_.settings().bodyTimeoutMs));
+    http::async_write(stream_, *response_,
+                      [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                        if (ec) return self->finish();
+                        if (self->draining_) return self->drainThenClose();
+                        if (!self->response_->keep_alive()) return self->finish();
+                        self->response_.reset();
+                        self->awaitNext();
+                      });
+  }
+
+  void drainThenClose() {
+    beast::error_code ignored;
+    tcpLayer().socket().shutdown(tcp::socket::shutdown_send, ignored);
+    tcpLayer().expires_after(kDrainTime);
+    drain();
+  }
+
+  void drain() {
+    scratch_.resize(16384);
+    tcpLayer().async_read_some(asio::buffer(scratch_), [self = this->shared_from_this()](
+                                                           beast::error_code ec, std::size_t n) {
+      self->drained_ += n;
+      if (ec || self->drained_ > kDrainLimit) return self->finish();
+      self->drain();
+    });
+  }
+
+  void finish() {
+    if (closed_) return;
+    closed_ = true;
+    beast::error_code ignored;
+    tcpLayer().socket().shutdown(tcp::socket::shutdown_both, ignored);
+    tcpLayer().close();
+  }
+
+  Core& core_;
+  Stream stream_;
+  std::string peer_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<HttpResponse> response_;
+  std::vector<char> scratch_;
+  std::size_t drained_ = 0;
+  bool keepAlive_ = false;
+  bool draining_ = false;
+  bool closed_ = false;
+};
+
+bool Core::admit(const std::string& peer) {
+  std::lock_guard lock(mutex_);
+  int& count = perAddress_[peer];
+  // The trusted proxy carries every client's connections.
+  if (count >= settings().maxConnectionsPerAddress && !sameAddress(settings().trustedProxy, peer)) {
+    if (count == 0) perAddress_.erase(peer);
+    return false;
+  }
+  ++count;
+  return true;
 }
 
-std::string htmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
+void Core::track(Connection* c, const std::weak_ptr<Connection>& weak) {
+  std::lock_guard lock(mutex_);
+  open_[c] = weak;
+}
+
+void Core::release(Connection* c, const std::string& peer) {
+  std::lock_guard lock(mutex_);
+  open_.erase(c);
+  auto it = perAddress_.find(peer);
+  if (it != perAddress_.end() && --it->second <= 0) perAddress_.erase(it);
+}
+
+bool Core::submit(std::function<void()> task) {
+  if (stopping_ || !workers_) return false;
+  asio::post(*workers_, [this, task = std::move(task)] {
+    // Requests not yet started when the server stops are dropped.
+    if (!stopping_) task();
+  });
+  return true;
+}
+
+void Core::loadCertificates() {
+  const SslOptions& opts = settings().ssl;
+  auto resolve = [&](const std::string& name) {
+    std::filesystem::path p(name);
+    return (p.is_absolute() ? p : std::filesystem::path(server_.startPath()) / p).string();
+  };
+  const std::string cert = resolve(opts.certFile);
+  const std::string key = resolve(opts.keyFile);
+  const std::string root = resolve(opts.rootCertFile);
+  tls_.emplace(ssl::context::tls_server);
+  SSL_CTX* ctx = tls_->native_handle();
+  // TLS 1.2 is the oldest protocol still considered safe.
+  SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+  if (SSL_CTX_use_certificate_chain_file(ctx, cert.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_check_private_key(ctx) != 1) {
+    tls_.reset();
+    throw std::runtime_error("the certificate files could not be loaded");
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(root, ec)) {
+    // The root certificate completes the chain sent to browsers; client
+    // certificates are not asked for.
+    if (BIO* in = BIO_new_file(root.c_str(), "r")) {
+      X509* ca = PEM_read_bio_X509(in, nullptr, nullptr, nullptr);
+      BIO_free(in);
+      if (ca && SSL_CTX_add_extra_chain_cert(ctx, ca) != 1) X509_free(ca);
     }
   }
-  return out;
 }
 
-// An IPv4 peer of a dual-stack socket shows as "::ffff:a.b.c.d"; the
-// session records the IPv4 address as such.
-std::string plainAddress(const std::string& address) {
-  constexpr std::string_view kMapped = "::ffff:";
-  if (address.size() > kMapped.size() && address.compare(0, kMapped.size(), kMapped) == 0 &&
-      address.find('.') != std::string::npos) {
-    return address.substr(kMapped.size());
+int Core::listenOn(const std::string& host, int port) {
+  beast::error_code ec;
+  tcp::resolver resolver(ioc_);
+  const auto endpoints = resolver.resolve(
+      host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+  if (ec) return -1;
+  for (const auto& entry : endpoints) {
+    const tcp::endpoint endpoint = entry.endpoint();
+    acceptor_.open(endpoint.protocol(), ec);
+    if (ec) continue;
+    // The IPv6 wildcard takes IPv4 peers too.
+    if (endpoint.address().is_v6()) acceptor_.set_option(asio::ip::v6_only(false), ec);
+      // A second server on the same port must fail to start, not share the
+      // port silently.
+#ifdef _WIN32
+    using exclusive_address = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+    acceptor_.set_option(exclusive_address(true), ec);
+#else
+    acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+    acceptor_.bind(endpoint, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    if (!ec) return acceptor_.local_endpoint().port();
+    beast::error_code ignored;
+    acceptor_.close(ignored);
   }
-  return address;
+  return -1;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+int Core::bind() {
+  if (settings().ssl.enabled) loadCertificates();
+  routes_ = std::make_unique<Routes>(sessions_, server_, tls_.has_value());
+  const int wanted = settings().port;
+  const std::string& host = settings().bindAddress;
+  // All local addresses: the IPv6 wildcard also takes IPv4 where the host
+  // allows it; a host without IPv6 gets the IPv4 wildcard.
+  int port = listenOn(host.empty() ? "::" : host, wanted);
+  if (port <= 0 && host.empty()) port = listenOn("0.0.0.0", wanted);
+  if (port <= 0) throw std::runtime_error("cannot listen on port " + std::to_string(wanted));
+  workers_ = std::make_unique<asio::thread_pool>(
+      static_cast<std::size_t>(std::max(1, settings().workerThreads)));
+  return port;
 }
 
-std::string contentTypeOf(const std::filesystem::path& path) {
-  const std::string ext = path.extension().string();
-  if (ext == ".pdf") return "application/pdf";
-  if (ext == ".png") return "image/png";
-  if (ext == ".txt") return "text/plain; charset=utf-8";
-  return "application/octet-stream";
+void Core::accept() {
+  acceptor_.async_accept(asio::make_strand(ioc_), [this](beast::error_code ec, tcp::socket s) {
+    if (ec == asio::error::operation_aborted || stopping_) return;
+    if (ec) {
+      // Out of descriptors, for instance: try again shortly, not at once.
+      retry_.expires_after(std::chrono::milliseconds(50));
+      retry_.async_wait([this](beast::error_code e) {
+        if (!e) accept();
+      });
+      return;
+    }
+    onAccepted(std::move(s));
+    accept();
+  });
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (auto pos = text.find(from); pos != std::string::npos;
-       pos = text.find(from, pos + to.size())) {
-    text.replace(pos, from.size(), to);
+void Core::onAccepted(tcp::socket socket) {
+  beast::error_code ec;
+  const tcp::endpoint remote = socket.remote_endpoint(ec);
+  if (ec) return;
+  const std::string peer = normalisedAddress(remote.address().to_string());
+  if (!admit(peer)) return;
+  // Answers are small; waiting to fill packets would add tens of milliseconds.
+  socket.set_option(tcp::no_delay(true), ec);
+  if (tls_) {
+    std::make_shared<HttpConnection<beast::ssl_stream<beast::tcp_stream>>>(
+        *this, beast::ssl_stream<beast::tcp_stream>(std::move(socket), *tls_), peer)
+        ->start();
+  } else {
+    std::make_shared<HttpConnection<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)),
+                                                        peer)
+        ->start();
   }
+}
+
+void Core::serve() {
+  if (stopping_ || !acceptor_.is_open()) return;
+  serving_ = true;
+  accept();
+  ioc_.run();
+  serving_ = false;
+}
+
+void Core::stop() {
+  if (stopping_.exchange(true)) return;
+  auto closed = std::make_shared<std::promise<void>>();
+  asio::post(ioc_, [this, closed] {
+    beast::error_code ignored;
+    acceptor_.close(ignored);
+    retry_.cancel();
+    std::vector<std::shared_ptr<Connection>> all;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& [c, weak] : open_) {
+        if (auto alive = weak.lock()) all.push_back(std::move(alive));
+      }
+    }
+    for (auto& c : all) c->closeNow();
+    closed->set_value();
+  });
+  // The listener is closed before this returns (the I/O thread does it).
+  if (serving_) closed->get_future().wait_for(std::chrono::seconds(1));
+  // Requests that run finish; their answers go nowhere.
+  if (workers_) workers_->join();
+  ioc_.stop();
 }
 
 }  // namespace
 
 struct HttpServer::Impl {
-  SessionTable& sessions;
-  ServerModule& server;
-  std::unique_ptr<httplib::Server> http;
-  bool secure = false;
-
-  Impl(SessionTable& s, ServerModule& m) : sessions(s), server(m) {}
-
-  std::string clientAddressOf(const httplib::Request& req) const {
-    const std::string& proxy = server.settings.trustedProxy;
-    if (!proxy.empty() && req.remote_addr == proxy && req.has_header("X-Forwarded-For")) {
-      const std::string chain = req.get_header_value("X-Forwarded-For");
-      return trim(chain.substr(chain.rfind(',') == std::string::npos ? 0 : chain.rfind(',') + 1));
-    }
-    return plainAddress(req.remote_addr);
-  }
-
-  std::string cookieAttributes() const {
-    return std::string("; Path=/; HttpOnly; SameSite=Strict") + (secure ? "; Secure" : "");
-  }
-
-  // The session the request's cookie proves to own, or null.
-  std::shared_ptr<Session> ownedSession(const httplib::Request& req, const std::string& key) {
-    auto session = sessions.find(key);
-    if (!session) return nullptr;
-    if (!secretsEqual(cookie(req, kCookiePrefix + key), session->identity().secret)) return nullptr;
-    return session;
-  }
-
-  void sendJson(httplib::Response& res, int status, const Json& body) {
-    res.status = status;
-    res.set_header("Cache-Control", kNoStore);
-    res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
-                    "application/json; charset=utf-8");
-  }
-
-  void invalidSession(httplib::Response& res) {
-    sendJson(res, 410, {{"invalidSession", true}, {"message", sessions.invalidSessionMessage()}});
-  }
-
-  void page(const httplib::Request& req, httplib::Response& res) {
-    const Asset* index = findAsset("index.html");
-    if (static_cast<int>(sessions.size()) >= server.settings.maxSessions) {
-      res.status = 503;
-      res.set_header("Retry-After", "60");
-      res.set_content("Server busy", "text/plain; charset=utf-8");
-      return;
-    }
-    auto session = sessions.create(clientAddressOf(req));
-    const ServerSettings& s = server.settings;
-    Json boot = {{"key", session->key()},
-                 {"token", session->identity().token},
-                 {"requestTimeout", s.requestTimeoutMs},
-                 {"retries", 3},
-                 {"connectionError", s.connectionErrorMessage},
-                 {"retrying", s.connectionRetryMessage},
-                 {"invalidSessionMessage", sessions.invalidSessionMessage()}};
-    std::string html(index->body);
-    replaceAll(html, "%TITLE%", htmlEscape(sessions.pageTitle()));
-    replaceAll(html, "%BOOT%", jsonForScript(boot));
-    // Cookies of sessions that are gone are dropped, so they do not pile up.
-    for (const std::string& key : sessionCookieKeys(req)) {
-      if (!sessions.find(key)) {
-        res.set_header("Set-Cookie",
-                       kCookiePrefix + key + "=" + cookieAttributes() + "; Max-Age=0");
-      }
-    }
-    res.set_header("Set-Cookie", kCookiePrefix + session->key() + "=" + session->identity().secret +
-                                     cookieAttributes());
-    res.set_header("Cache-Control", kNoStore);
-    res.set_content(html, std::string(index->contentType));
-  }
-
-  void event(const httplib::Request& req, httplib::Response& res) {
-    const std::string key = req.get_header_value("X-Session");
-    auto session = sessions.find(key);
-    if (!session) return invalidSession(res);
-    if (!secretsEqual(cookie(req, kCookiePrefix + key), session->identity().secret) ||
-        !secretsEqual(req.get_header_value("X-Token"), session->identity().token)) {
-      return sendJson(res, 403, {{"refused", true}});
-    }
-    Json request = Json::parse(req.body, nullptr, false);
-    if (request.is_discarded() || !request.is_object()) {
-      return sendJson(res, 400, {{"refused", true}});
-    }
-    Json response = session->handle(request);
-    if (response.contains("invalidSessionMessage")) {
-      sessions.noteInvalidSessionMessage(response["invalidSessionMessage"].get<std::string>());
-    }
-    if (session->ended()) {
-      sessions.remove(key);
-      res.set_header("Set-Cookie", kCookiePrefix + key + "=" + cookieAttributes() + "; Max-Age=0");
-    }
-    sendJson(res, 200, response);
-  }
-
-  // The page is going away: the beacon carries the token in its body.
-  void close(const httplib::Request& req, httplib::Response& res) {
-    const std::string key = req.get_param_value("s");
-    auto session = ownedSession(req, key);
-    if (session && secretsEqual(req.body, session->identity().token)) {
-      if (session->terminateOnBrowserClose()) sessions.remove(key);
-    }
-    res.status = 204;
-  }
-
-  void cacheFile(const httplib::Request& req, httplib::Response& res) {
-    auto session = ownedSession(req, req.matches[1]);
-    auto path = session ? session->cacheFile(req.matches[2]) : std::nullopt;
-    if (!path) {
-      res.status = 404;
-      return;
-    }
-    session->touch();
-    res.set_header("Cache-Control", kCacheFileControl);
-    res.set_header("Content-Disposition", "inline");
-    res.set_content(readFile(*path), contentTypeOf(*path));
-  }
-
-  void icon(httplib::Response& res) {
-    const std::filesystem::path emblem =
-        std::filesystem::path(server.filesFolderPath()) / "emblem.png";
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(emblem, ec)) {
-      res.set_content(readFile(emblem), "image/png");
-    } else {
-      const Asset* builtin = findAsset("icon.png");
-      res.set_content(std::string(builtin->body), std::string(builtin->contentType));
-    }
-    res.set_header("Cache-Control", "max-age=3600");
-  }
-
-  void asset(const httplib::Request& req, httplib::Response& res) {
-    const Asset* a = findAsset(std::string(req.matches[1]));
-    if (!a || a->name == "index.html") {
-      res.status = 404;
-      return;
-    }
-    res.set_header("Cache-Control", "no-cache");
-    res.set_content(std::string(a->body), std::string(a->contentType));
-  }
-
-  std::unique_ptr<httplib::Server> makeServer() {
-    const SslOptions& ssl = server.settings.ssl;
-    if (!ssl.enabled) return std::make_unique<httplib::Server>();
-    auto resolve = [&](const std::string& name) {
-      std::filesystem::path p(name);
-      return (p.is_absolute() ? p : std::filesystem::path(server.startPath()) / p).string();
-    };
-    const std::string cert = resolve(ssl.certFile);
-    const std::string key = resolve(ssl.keyFile);
-    const std::string root = resolve(ssl.rootCertFile);
-    auto https = std::make_unique<httplib::SSLServer>([&](SSL_CTX& ctx) {
-      // TLS 1.2 is the oldest protocol still considered safe.
-      SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
-      if (SSL_CTX_use_certificate_chain_file(&ctx, cert.c_str()) != 1) return false;
-      if (SSL_CTX_use_PrivateKey_file(&ctx, key.c_str(), SSL_FILETYPE_PEM) != 1) return false;
-      if (SSL_CTX_check_private_key(&ctx) != 1) return false;
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(root, ec)) {
-        // The root certificate completes the chain sent to browsers; client
-        // certificates are not asked for.
-        if (X509* ca = nullptr; FILE* f = fopen(root.c_str(), "r")) {
-          ca = PEM_read_X509(f, nullptr, nullptr, nullptr);
-          fclose(f);
-          if (ca && SSL_CTX_add_extra_chain_cert(&ctx, ca) != 1) X509_free(ca);
-        }
-      }
-      return true;
-    });
-    if (!https->is_valid()) throw std::runtime_error("the certificate files could not be loaded");
-    secure = true;
-    return https;
-  }
-
-  void routes() {
-    http->new_task_queue = [n = server.settings.workerThreads] {
-      return new httplib::ThreadPool(static_cast<size_t>(n > 0 ? n : 1));
-    };
-    http->set_read_timeout(std::chrono::milliseconds(server.settings.requestTimeoutMs));
-    http->set_keep_alive_timeout(server.settings.keepAliveSeconds);
-    http->set_socket_options([](socket_t sock) {
-      // A second server on the same port must fail to start, not share the
-      // port silently; the IPv6 wildcard takes IPv4 peers too.
-      const int yes = 1;
-      const int no = 0;
-#ifdef _WIN32
-      setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes),
-                 sizeof(yes));
-#else
-      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
-#endif
-      setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&no), sizeof(no));
-    });
-    http->set_payload_max_length(1 << 20);
-    // Answers are small; waiting to fill packets would add tens of milliseconds.
-    http->set_tcp_nodelay(true);
-    http->set_default_headers({{"X-Content-Type-Options", "nosniff"},
-                               {"X-Frame-Options", "SAMEORIGIN"},
-                               {"Referrer-Policy", "no-referrer"},
-                               {"Content-Security-Policy",
-                                "default-src 'self'; img-src 'self' data:; frame-src 'self'; "
-                                "object-src 'self'; frame-ancestors 'self'"}});
-    http->set_exception_handler(
-        [this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-          std::string what = "unknown";
-          try {
-            std::rethrow_exception(ep);
-          } catch (const std::exception& e) {
-            what = e.what();
-          } catch (...) {
-          }
-          server.log().write("Request failed: " + what);
-          sendJson(res, 500, {{"error", "Internal server error"}});
-        });
-    http->Get("/", [this](const httplib::Request& q, httplib::Response& r) { page(q, r); });
-    http->Post("/api/event",
-               [this](const httplib::Request& q, httplib::Response& r) { event(q, r); });
-    http->Post("/api/close",
-               [this](const httplib::Request& q, httplib::Response& r) { close(q, r); });
-    http->Get(R"(/cache/([0-9a-f]{16})/([0-9a-z.]+))",
-              [this](const httplib::Request& q, httplib::Response& r) { cacheFile(q, r); });
-    http->Get(R"(/app/([a-z0-9_-]+\.(?:js|css|png)))",
-              [this](const httplib::Request& q, httplib::Response& r) { asset(q, r); });
-    http->Get("/favicon.ico", [this](const httplib::Request&, httplib::Response& r) { icon(r); });
-    http->Get("/emblem.png", [this](const httplib::Request&, httplib::Response& r) { icon(r); });
-  }
+  Impl(SessionTable& sessions, ServerModule& server) : core(sessions, server) {}
+  Core core;
 };
 
 HttpServer::HttpServer(SessionTable& sessions, ServerModule& server)
@@ -361,28 +482,15 @@ HttpServer::~HttpServer() {
 }
 
 int HttpServer::bind() {
-  impl_->http = impl_->makeServer();
-  impl_->routes();
-  const int wanted = impl_->server.settings.port;
-  auto tryBind = [&](const std::string& host) {
-    if (wanted == 0) return impl_->http->bind_to_any_port(host);
-    return impl_->http->bind_to_port(host, wanted) ? wanted : -1;
-  };
-  const std::string& host = impl_->server.settings.bindAddress;
-  // All local addresses: the IPv6 wildcard also takes IPv4 where the host
-  // allows it; a host without IPv6 gets the IPv4 wildcard.
-  int port = tryBind(host.empty() ? "::" : host);
-  if (port <= 0 && host.empty()) port = tryBind("0.0.0.0");
-  if (port <= 0) throw std::runtime_error("cannot listen on port " + std::to_string(wanted));
-  return port;
+  return impl_->core.bind();
 }
 
 void HttpServer::serve() {
-  if (impl_->http) impl_->http->listen_after_bind();
+  impl_->core.serve();
 }
 
 void HttpServer::stop() {
-  if (impl_ && impl_->http) impl_->http->stop();
+  if (impl_) impl_->core.stop();
 }
 
 }  // namespace web

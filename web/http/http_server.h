@@ -8,9 +8,10 @@
 
 namespace web {
 
-// Serves the browser client, the site icon, the sessions' events and their
-// cache files over HTTP (or HTTPS when the settings switch it on); nothing
-// else, and never a file of the files folder.
+// Serves the routes (see routes.h) over HTTP, or HTTPS when the settings
+// switch it on. Sockets wait on one I/O thread with a deadline each, so an
+// idle or slow client costs a socket and a timer, not a thread; requests run
+// on a pool of workers and the I/O thread never waits for them.
 class HttpServer {
  public:
   HttpServer(SessionTable& sessions, ServerModule& server);
@@ -23,6 +24,8 @@ class HttpServer {
   int bind();
   // Serves until stop() is called; call after bind().
   void serve();
+  // Closes the listener and every connection, lets the requests that run
+  // finish and drops those not yet started; serve() then returns.
   void stop();
 
  private:

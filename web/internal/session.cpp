@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "data/errors.h"
+#include "web/internal/error_text.h"
 #include "web/internal/secure_random.h"
 
 namespace web {
@@ -143,7 +144,10 @@ void runHandler(const std::function<void()>& step) {
 void Session::reportError(const std::string& message, const std::string& origin) {
   server_.log().write("Error in session " + identity_.key + ": " + message +
                       (origin.empty() ? "" : " (" + origin + ")"));
-  queueBox(message, mtError, {mbOK}, {});
+  // Before sign-in the visitor is anonymous: the box names what failed, not
+  // where the server keeps its files.
+  queueBox(signedIn_ ? message : withoutFilePaths(message, server_.startPath()), mtError, {mbOK},
+           {});
 }
 
 void Session::start() {
@@ -155,12 +159,13 @@ void Session::start() {
   } catch (const std::exception& e) {
     // The session cannot start without its module; the browser learns why.
     server_.log().write("Session " + identity_.key + " could not start: " + e.what());
-    queueBox(e.what(), mtError, {mbOK}, {});
+    queueBox(withoutFilePaths(e.what(), server_.startPath()), mtError, {mbOK}, {});
     endMessage_ = kSessionEndedMessage;
     ended_ = true;
     return;
   }
   const FormFactory& login = registry_.loginForm(0);
+  if (!login) signedIn_ = true;
   showForm(login ? login : registry_.mainForm(0));
 }
 
@@ -180,7 +185,10 @@ void Session::dispatch(const Json& event) {
   if (!event.is_object()) return;
   const std::string target = event.value("c", "");
   const std::string name = event.value("e", "");
-  const Json args = event.contains("a") ? event["a"] : Json::object();
+  // Read in place: arguments are never copied.
+  static const Json kNoArguments = Json::object();
+  const auto a = event.find("a");
+  const Json& args = a != event.end() ? *a : kNoArguments;
   if (target == "box") {
     if (name == "answer" && args.value("box", 0) > 0) {
       answerBox(args.value("box", 0), args.value("result", static_cast<int>(mrNone)));
@@ -216,6 +224,7 @@ void Session::closeFinishedForms(Json& ops) {
     std::erase(newForms_, closing->id());
     closing.reset();
     if (wasLogin && result == mrOk) {
+      signedIn_ = true;
       showForm(registry_.mainForm(0));
     }
   }
@@ -253,7 +262,9 @@ Json Session::handle(const Json& request) {
     if (request.contains("events") && request["events"].is_array()) {
       for (const auto& event : request["events"]) {
         if (ended_) break;
-        dispatch(event);
+        // A malformed argument ends its event with an error box; the
+        // batch's answer and sequence number are kept.
+        guarded([&] { dispatch(event); });
         closeFinishedForms(ops);
       }
     }

@@ -80,6 +80,8 @@ class Session {
   Clock::time_point lastAccess() const { return lastAccess_.load(); }
   // Whether the browser has sent any request to the session since its page.
   bool everHandled() const { return everHandled_.load(); }
+  // Whether the login form closed with mrOk (or there was none).
+  bool signedIn() const { return signedIn_.load(); }
   void touch() { lastAccess_ = Clock::now(); }
 
  private:
@@ -101,6 +103,7 @@ class Session {
   std::mutex mutex_;
   std::atomic<Clock::time_point> lastAccess_;
   std::atomic<bool> everHandled_{false};
+  std::atomic<bool> signedIn_{false};
   std::atomic<bool> ended_{false};
   std::atomic<bool> terminateOnClose_{true};
   bool started_ = false;

@@ -38,6 +38,37 @@ std::shared_ptr<Session> SessionTable::create(const std::string& clientAddress) 
   return session;
 }
 
+std::shared_ptr<Session> SessionTable::open(const std::string& clientAddress,
+                                            std::size_t maxSessions,
+                                            std::size_t maxAnonymousPerAddress) {
+  SessionIdentity identity;
+  identity.key = randomHex(8);
+  identity.secret = randomHex(32);
+  identity.token = randomHex(32);
+  identity.clientAddress = clientAddress;
+  auto session = std::make_shared<Session>(registry_, server_, std::move(identity));
+  std::shared_ptr<Session> evicted;
+  {
+    std::lock_guard lock(mutex_);
+    if (sessions_.size() >= maxSessions) return nullptr;
+    std::size_t anonymous = 0;
+    std::shared_ptr<Session>* oldest = nullptr;
+    for (auto& [key, s] : sessions_) {
+      if (s->signedIn() || s->identity().clientAddress != clientAddress) continue;
+      ++anonymous;
+      if (!oldest || s->lastAccess() < (*oldest)->lastAccess()) oldest = &s;
+    }
+    if (oldest && anonymous >= maxAnonymousPerAddress) {
+      evicted = std::move(*oldest);
+      sessions_.erase(evicted->key());
+    }
+    sessions_[session->key()] = session;
+  }
+  // Freed outside the table's lock (or by the request still holding it).
+  if (evicted) evicted->end();
+  return session;
+}
+
 std::shared_ptr<Session> SessionTable::find(const std::string& key) const {
   std::lock_guard lock(mutex_);
   auto it = sessions_.find(key);
@@ -64,10 +95,11 @@ void SessionTable::removeIdle(Session::Clock::time_point now, std::chrono::milli
   {
     std::lock_guard lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
+      const Session& s = *it->second;
       const std::chrono::milliseconds limit =
-          it->second->everHandled()
-              ? timeout
-              : std::min<std::chrono::milliseconds>(timeout, kFirstRequestTimeout);
+          !s.everHandled() ? std::min<std::chrono::milliseconds>(timeout, kFirstRequestTimeout)
+          : !s.signedIn()  ? std::min<std::chrono::milliseconds>(timeout, kAnonymousTimeout)
+                           : timeout;
       if (now - it->second->lastAccess() > limit || it->second->ended()) {
         freed.push_back(std::move(it->second));
         it = sessions_.erase(it);

@@ -20,6 +20,11 @@ class SessionTable {
 
   // Makes a new session with fresh random identity.
   std::shared_ptr<Session> create(const std::string& clientAddress);
+  // Makes a session for a new page, in one step with the checks: null while
+  // maxSessions live; a client address that already holds
+  // maxAnonymousPerAddress sessions nobody signed in to loses the oldest.
+  std::shared_ptr<Session> open(const std::string& clientAddress, std::size_t maxSessions,
+                                std::size_t maxAnonymousPerAddress);
   std::shared_ptr<Session> find(const std::string& key) const;
   // Ends and frees a session (its forms, module and cache folder).
   void remove(const std::string& key);
@@ -29,6 +34,8 @@ class SessionTable {
   // hold the session table full for a whole time-out.
   void removeIdle(Session::Clock::time_point now, std::chrono::milliseconds timeout);
   static constexpr std::chrono::seconds kFirstRequestTimeout{60};
+  // A session nobody has signed in to ends after this long without a request.
+  static constexpr std::chrono::seconds kAnonymousTimeout{120};
   // Ends every session (server shutdown).
   void clear();
   std::size_t size() const;
