@@ -117,7 +117,8 @@ TEST_P(MasterDetailTest, PendingRowThatCannotBePostedWhenTheMasterMovesIsDropped
   income->open();
   // A second consumer of the master, told after the detail.
   int laterObserverCalls = 0;
-  personsSource.subscribe([&](data::DataChange) { ++laterObserverCalls; });
+  const data::ObserverId later =
+      personsSource.subscribe([&](data::DataChange) { ++laterObserverCalls; });
   income->events.beforePost = [](data::Dataset& ds) {
     if (ds.value("money").isNull()) throw data::Abort();
   };
@@ -144,6 +145,8 @@ TEST_P(MasterDetailTest, PendingRowThatCannotBePostedWhenTheMasterMovesIsDropped
   EXPECT_EQ(income->paramByName("code").value, Value("000001"));
   EXPECT_GT(laterObserverCalls, 0);
   EXPECT_EQ(scalar("select count(*) from payment where money is null"), Value(int64_t{0}));
+  // The counter ends with this test; the fixture's data source lives on.
+  personsSource.unsubscribe(later);
 }
 
 TEST_P(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
