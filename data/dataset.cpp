@@ -110,13 +110,14 @@ void Dataset::close() {
 
 void Dataset::refresh() {
   if (!active()) throw DataError("Cannot perform this operation on a closed dataset");
+  if (events.beforeRefresh) events.beforeRefresh(*this);
   checkBrowseMode();
   std::vector<Value> key;
   const std::vector<int> keyIndexes = keyFieldIndexes();
   if (const Row* row = currentRow())
     for (int i : keyIndexes) key.push_back(row->values[i]);
   const int oldPosition = current_;
-  loadRows(fetchRows());
+  loadRows(fetchOrEmpty());
   bindLookups();
   rebuildView(std::nullopt);
   int position = -1;
@@ -141,7 +142,7 @@ void Dataset::refresh() {
 void Dataset::refetch() {
   if (!active()) return;
   checkBrowseMode();
-  loadRows(fetchRows());
+  loadRows(fetchOrEmpty());
   bindLookups();
   rebuildView(std::nullopt);
   current_ = view_.empty() ? -1 : 0;
@@ -150,6 +151,25 @@ void Dataset::refetch() {
   notify(DataChange::Data);
   notify(DataChange::CurrentRow);
   if (events.afterScroll) events.afterScroll(*this);
+}
+
+Dataset::Fetched Dataset::fetchOrEmpty() {
+  try {
+    return fetchRows();
+  } catch (...) {
+    // Nothing of the earlier fetch may stay editable under the new
+    // condition: the list shows no rows until a fetch succeeds.
+    editBuffer_.reset();
+    rows_.clear();
+    view_.clear();
+    current_ = -1;
+    bof_ = eof_ = true;
+    ++rowsVersion_;
+    setState(DatasetState::Browse);
+    notify(DataChange::Data);
+    notify(DataChange::CurrentRow);
+    throw;
+  }
 }
 
 void Dataset::loadRows(Fetched fetched) {
@@ -279,6 +299,15 @@ Value Dataset::value(int fieldIndex) const {
   return rowValue(*row, fieldIndex);
 }
 
+Value Dataset::savedValue(std::string_view fieldName) const {
+  const int index = requireField(fieldName);
+  const Row* row = currentRow();
+  if (!row) return {};
+  if (!editBuffer_ || editBuffer_->rowId != row->id) return rowValue(*row, index);
+  if (editBuffer_->isInsert) return {};
+  return rowValue(Row{row->id, editBuffer_->original}, index);
+}
+
 Value Dataset::valueAt(int row, int fieldIndex) const {
   if (row < 0 || row >= recordCount()) throw DataError("Row out of range");
   if (fieldIndex < 0 || fieldIndex >= fieldCount()) throw DataError("Field index out of range");
@@ -406,6 +435,7 @@ void Dataset::edit() {
     append();
     return;
   }
+  if (events.beforeEdit) events.beforeEdit(*this);
   editBuffer_ = EditBuffer{currentRow()->id, currentRow()->values, false};
   setState(DatasetState::Edit);
 }
@@ -419,6 +449,10 @@ void Dataset::append() {
 }
 
 void Dataset::startNewRow(bool atEnd) {
+  if (!active()) throw DataError("Cannot perform this operation on a closed dataset");
+  // The handler may reopen the dataset (with another month, say) before the
+  // new row starts.
+  if (events.beforeInsert) events.beforeInsert(*this);
   if (!active()) throw DataError("Cannot perform this operation on a closed dataset");
   checkBrowseMode();
   if (!canModify()) throw DataError("Cannot modify a read-only dataset");

@@ -42,6 +42,11 @@ using ProceedDelete = std::function<void()>;
 // silently; the dataset stays as it was (an aborted post keeps the row in its
 // edit or insert state with every value typed).
 struct DatasetEvents {
+  // Asked before a new row is started, an edit begins or the rows are
+  // fetched again by refresh(); an Abort refuses the operation.
+  std::function<void(Dataset&)> beforeInsert;
+  std::function<void(Dataset&)> beforeEdit;
+  std::function<void(Dataset&)> beforeRefresh;
   std::function<void(Dataset&)> onNewRecord;
   std::function<void(Dataset&)> beforePost;
   std::function<void(Dataset&)> afterPost;
@@ -99,6 +104,9 @@ class Dataset {
   // Values of the current row (null when there is none).
   Value value(int fieldIndex) const;
   Value value(std::string_view fieldName) const { return value(requireField(fieldName)); }
+  // The current row's value as it was read or last posted: an edit not yet
+  // posted does not show here, and a row being inserted reads null.
+  Value savedValue(std::string_view fieldName) const;
   // Value of a visible row (0-based position after filter and sort).
   Value valueAt(int row, int fieldIndex) const;
   // Sets a value of the current row, converted to the field's type; throws
@@ -190,7 +198,9 @@ class Dataset {
     ++rowsVersion_;  // any change may touch the rows that look-ups index
     observers_.notify(change);
   }
-  // Fetches anew and lands on the first row (used by master links).
+  // Fetches anew and lands on the first row (used by master links). Rows
+  // that cannot be fetched leave the dataset open and empty: rows of an
+  // earlier fetch never stay on show under a new condition.
   void refetch();
 
  private:
@@ -210,6 +220,7 @@ class Dataset {
   };
 
   void loadRows(Fetched fetched);
+  Fetched fetchOrEmpty();
   void rebuildView(std::optional<uint64_t> keepRowId);
   // Rebuilds the visible rows after the filter changed, staying on the same row
   // where it still shows.

@@ -74,11 +74,7 @@ void Query::setMasterLink(MasterLink link) {
 
 void Query::masterChanged() {
   if (!active() || !masterLink_) return;
-  std::vector<Value> values;
-  const Dataset* master = masterLink_->master ? masterLink_->master->dataset() : nullptr;
-  for (const auto& field : masterLink_->masterFields)
-    values.push_back(master && master->active() ? master->value(field) : Value());
-  if (values == lastMasterValues_) return;
+  if (masterKey() == lastMasterValues_) return;
   try {
     refetch();
   } catch (...) {
@@ -92,6 +88,26 @@ void Query::masterChanged() {
   }
 }
 
+std::vector<Value> Query::masterKey() const {
+  // The master's row as stored: a key typed but not posted, or a master row
+  // still being inserted, names no saved rows of the detail.
+  std::vector<Value> key;
+  const Dataset* master = masterLink_->master ? masterLink_->master->dataset() : nullptr;
+  for (const auto& field : masterLink_->masterFields)
+    key.push_back(master && master->active() ? master->savedValue(field) : Value());
+  return key;
+}
+
+bool Query::masterKeyPending() const {
+  if (!masterLink_ || !masterLink_->master || !masterLink_->master->dataset()) return false;
+  const Dataset& master = *masterLink_->master->dataset();
+  if (master.state() == DatasetState::Insert) return true;
+  if (master.state() != DatasetState::Edit) return false;
+  for (const auto& field : masterLink_->masterFields)
+    if (master.value(field) != master.savedValue(field)) return true;
+  return false;
+}
+
 std::vector<Value> Query::bindValues(const std::vector<std::string>& order) const {
   std::vector<Value> values;
   values.reserve(order.size());
@@ -102,13 +118,9 @@ std::vector<Value> Query::bindValues(const std::vector<std::string>& order) cons
 Dataset::Fetched Query::fetchRows() {
   if (masterLink_) {
     // An empty or closed master fetches nothing: its key reads as null.
-    const Dataset* master = masterLink_->master ? masterLink_->master->dataset() : nullptr;
-    lastMasterValues_.clear();
-    for (size_t i = 0; i < masterLink_->masterFields.size(); ++i) {
-      Value v = master && master->active() ? master->value(masterLink_->masterFields[i]) : Value();
-      params_.setValue(masterLink_->detailFields[i], v);
-      lastMasterValues_.push_back(std::move(v));
-    }
+    lastMasterValues_ = masterKey();
+    for (size_t i = 0; i < lastMasterValues_.size(); ++i)
+      params_.setValue(masterLink_->detailFields[i], lastMasterValues_[i]);
   }
   const PositionalStatement statement = toPositional(effectiveSql());
   ResultSet result = running(statement.sql, [&] {
@@ -233,13 +245,13 @@ void Query::writeDelete(const std::vector<Value>& values) {
 }
 
 void Query::fillNewRow() {
-  if (!masterLink_ || !masterLink_->master || !masterLink_->master->dataset()) return;
-  const Dataset* master = masterLink_->master->dataset();
-  if (!master->active() || master->isEmpty()) return;
-  for (size_t i = 0; i < masterLink_->masterFields.size(); ++i) {
+  // A new row belongs to the master row the rows on show were fetched for,
+  // whatever the master's edit buffer holds now.
+  if (!masterLink_ || lastMasterValues_.size() != masterLink_->detailFields.size()) return;
+  for (size_t i = 0; i < masterLink_->detailFields.size(); ++i) {
     const int index = fieldIndex(masterLink_->detailFields[i]);
-    if (index < 0) continue;
-    if (!fieldDef(index).readOnly) setValue(index, master->value(masterLink_->masterFields[i]));
+    if (index < 0 || lastMasterValues_[i].isNull()) continue;
+    if (!fieldDef(index).readOnly) setValue(index, lastMasterValues_[i]);
   }
 }
 

@@ -35,6 +35,13 @@ class Query : public Dataset {
   // Links this query as the detail of a master; takes effect at once.
   void setMasterLink(MasterLink link);
   const std::optional<MasterLink>& masterLink() const { return masterLink_; }
+  // True while the master inserts a row or holds an unposted change of a
+  // linked field: the rows on show then belong to another key than the
+  // master's edit buffer names.
+  bool masterKeyPending() const;
+  // The master's values the rows on show were fetched for (empty before the
+  // first fetch or without a link).
+  const std::vector<Value>& fetchedMasterKey() const { return lastMasterValues_; }
 
   void setUpdateSpec(UpdateSpec spec) { updateSpec_ = std::move(spec); }
   const UpdateSpec& updateSpec() const { return updateSpec_; }
@@ -56,6 +63,7 @@ class Query : public Dataset {
  private:
   void masterChanged();
   void rescanParameters();
+  std::vector<Value> masterKey() const;
   std::vector<Value> bindValues(const std::vector<std::string>& order) const;
   std::vector<NamedValue> keyValues(const std::vector<Value>& values) const;
   // Runs one step of a statement; a data error it raises records this

@@ -261,6 +261,8 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
       applyTypedLookup(ds, column, typed.get<std::string>());
       return;
     }
+    // Only a key the editor's list offers is stored.
+    if (!v.isNull() && !relation->holds(v)) return;
     if (ds.value(relation->storeField) != v) dataSource()->setFieldValue(relation->storeField, v);
     return;
   }

@@ -56,7 +56,10 @@ void DBLookupComboBox::choose(const data::Value& key) {
   // A grid's editor and a box bound to no data keep the choice for others.
   if (gridSource_ || !link_.source()) return;
   const std::optional<LookupRelation> rel = relation();
-  if (!rel || !mayEdit(link_.source(), rel->storeField)) {
+  // Only a key the list offers is stored (clearing stores null): a key from
+  // elsewhere would name a row nobody can choose, or none at all.
+  const bool offered = key.isNull() || (rel && rel->holds(key));
+  if (!rel || !offered || !mayEdit(link_.source(), rel->storeField)) {
     // Nothing is stored; the next render shows the stored key again.
     link_.bind(link_.source());
     return;

@@ -39,6 +39,18 @@ std::optional<data::Value> LookupRelation::keyOf(std::string_view text) const {
   return std::nullopt;
 }
 
+bool LookupRelation::holds(const data::Value& key) const {
+  if (key.isNull() || !list || !list->active()) return false;
+  const int keyIndex = list->fieldIndex(listKeyField);
+  if (keyIndex < 0) return false;
+  const std::string wanted = key.asText();
+  for (int r = 0; r < list->recordCount(); ++r) {
+    const data::Value candidate = list->valueAt(r, keyIndex);
+    if (!candidate.isNull() && candidate.asText() == wanted) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> splitFieldList(std::string_view fields) {
   std::vector<std::string> out;
   std::size_t start = 0;

@@ -34,6 +34,9 @@ struct LookupRelation {
 
   // The list's rows in list order; empty while the list is closed.
   std::vector<LookupEntry> entries() const;
+  // Whether an entry of the list has this key (compared as text); a null key
+  // is no entry.
+  bool holds(const data::Value& key) const;
   // The key of the first entry, in list order, whose text equals the text
   // exactly (letter case included); nullopt when none does.
   std::optional<data::Value> keyOf(std::string_view text) const;

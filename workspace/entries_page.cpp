@@ -9,7 +9,9 @@
 
 #include "data/errors.h"
 #include "data/format.h"
+#include "session/main_module.h"
 #include "web/message_box.h"
+#include "workspace/line_rules.h"
 #include "workspace/main_form.h"
 
 namespace {
@@ -19,6 +21,10 @@ constexpr const char* kNoItem = "กรุณาระบุรายการ";
 // A line without a person would be stored as a line of nobody: it would show
 // on no pay slip and in no list.
 constexpr const char* kNoPerson = "กรุณาเลือกบุคลากรในทะเบียนก่อนบันทึกรายการ";
+constexpr const char* kBadMonth = "ปี เดือน ต้องเป็นปี ค.ศ. 4 หลักตามด้วยเดือน 01 ถึง 12 เช่น 202207";
+// The lists hold the lines of the person as saved; a code typed into the
+// person page but not saved names somebody else.
+constexpr const char* kPersonUnsaved = "กรุณาบันทึกหรือยกเลิกการแก้ไขข้อมูลบุคลากรก่อน แล้วจึงทำรายการรับจ่าย";
 
 std::vector<std::string> linesStatement(const char* itemClass) {
   return {
@@ -125,21 +131,6 @@ web::DBNavigator* addNavigatorBar(web::Component* parent, const std::string& bar
   return navigator;
 }
 
-// Both lists check a line the same way; only the first failing check speaks.
-void checkLine(data::Dataset& line) {
-  const char* refusal = nullptr;
-  if (line.fieldByName("code").isNull()) {
-    refusal = kNoPerson;
-  } else if (line.fieldByName("money").isNull()) {
-    refusal = kNoAmount;
-  } else if (line.fieldByName("LookupLcode").isNull()) {
-    refusal = kNoItem;
-  }
-  if (!refusal) return;
-  web::MessageDlg(refusal, web::mtInformation, {web::mbOK});
-  throw data::Abort();
-}
-
 // Adds a line's amount to the running total of the amount column while the
 // grid sends its rows; an empty amount counts as zero.
 void addToTotal(web::GridColumn& column, const data::Value& amount) {
@@ -191,6 +182,20 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
     lines.query->setMasterLink({UniDataSource1, {"code"}, {"code"}});
     lines.query->addLookupField(lines.lookup);
     lines.query->setUpdateSpec(paymentUpdateSpec());
+  }
+  for (data::Query* lines : {UniQuery3, UniQuery4}) {
+    lines->events.beforeInsert = [this, lines](data::Dataset&) {
+      refuseWhileMasterUnsaved(*lines, kPersonUnsaved);
+      searchIfPickerMoved();
+    };
+    lines->events.beforeEdit = [this, lines](data::Dataset&) {
+      refuseWhileMasterUnsaved(*lines, kPersonUnsaved);
+    };
+    lines->events.beforeRefresh = lines->events.beforeEdit;
+    lines->events.beforeDelete = [this, lines](data::Dataset&, data::ProceedDelete proceed) {
+      refuseWhileMasterUnsaved(*lines, kPersonUnsaved);
+      proceed();
+    };
   }
   UniQuery3->events.onNewRecord = [this](data::Dataset& ds) { UniQuery3NewRecord(ds); };
   UniQuery3->events.beforePost = [this](data::Dataset& ds) { UniQuery3BeforePost(ds); };
@@ -244,13 +249,40 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   };
 }
 
+void TMainForm::refuseWhileMasterUnsaved(const data::Query& lines, const char* message) {
+  if (lines.masterKeyPending()) workspace::refuse(message);
+}
+
+void TMainForm::refuseUnlessPersonInGroup(const data::Value& code) {
+  // Another session may have renumbered the person or moved it to another
+  // group since the lists were read: a line must not go to a code nobody of
+  // the group holds.
+  const int64_t found = workspace::countOf(
+      connection(),
+      {"SELECT COUNT(*) AS n FROM employees", "WHERE code = :code", "AND groupdata = :groupdata"},
+      {{"code", code}, {"groupdata", data::Value(module_->GroupData)}});
+  if (found == 0)
+    workspace::refuse("ไม่พบบุคลากรรหัส " + code.asText() +
+                      " ในกลุ่มข้อมูลของท่าน อาจถูกแก้ไขโดยผู้ใช้อื่น กรุณากดปุ่มอ่านข้อมูลใหม่");
+}
+
+void TMainForm::checkLine(data::Dataset& line) {
+  // Only the first failing check speaks.
+  if (line.fieldByName("code").isNull()) workspace::refuse(kNoPerson);
+  if (line.fieldByName("money").isNull()) workspace::refuse(kNoAmount);
+  if (line.fieldByName("LookupLcode").isNull()) workspace::refuse(kNoItem);
+  if (!workspace::isMonthKey(line.fieldByName("montid").asText())) workspace::refuse(kBadMonth);
+  refuseUnlessPersonInGroup(line.fieldByName("code").value());
+}
+
 void TMainForm::UniQuery3NewRecord(data::Dataset& dataSet) {
-  // The month the picker shows now, searched or not; the link adds the person.
-  dataSet.fieldByName("montid").setValue(monthKey());
+  // The month of the lines on show (the insert searched first when the
+  // picker names another); the link adds the person.
+  dataSet.fieldByName("montid").setValue(listedMonth());
 }
 
 void TMainForm::UniQuery4NewRecord(data::Dataset& dataSet) {
-  dataSet.fieldByName("montid").setValue(monthKey());
+  dataSet.fieldByName("montid").setValue(listedMonth());
 }
 
 void TMainForm::UniQuery3BeforePost(data::Dataset& dataSet) {

@@ -191,7 +191,21 @@ void TMainForm::UniFormCreate(web::Component*) {
   UniLabel7->setCaption("User : " + module.UserName);
 }
 
+std::string TMainForm::listedMonth() const {
+  return UniQuery3->params().value("montid").asText();
+}
+
+void TMainForm::searchIfPickerMoved() {
+  if (monthKey() != listedMonth()) UniButton4Click(UniButton4);
+}
+
 void TMainForm::UniButton4Click(web::Component*) {
+  // A line being typed is posted first, as leaving it would; a refused post
+  // stops the search, so the line keeps what was typed.
+  for (data::Query* lines : {UniQuery3, UniQuery4, UniQuery9}) {
+    if (lines->state() == data::DatasetState::Edit || lines->state() == data::DatasetState::Insert)
+      lines->post();
+  }
   reopen(*UniQuery3, {{"montid", monthKey()}});
   reopen(*UniQuery4, {{"montid", monthKey()}});
   reopen(*UniQuery9, {{"groupdata", UniMainModule()->GroupData}, {"montid", monthKey()}});

@@ -39,6 +39,12 @@ class TMainForm : public web::Form {
   web::DateTimePicker* UniDateTimePicker1;
   // The picker's date as the month key "yyyymm", formatted afresh each call.
   std::string monthKey() const;
+  // The month key the monthly lists were last opened with: the month whose
+  // lines are on show, which new lines, the print and re-opens take.
+  std::string listedMonth() const;
+  // Runs the month search when the picker names another month than the
+  // lists show, so that what follows works on one month.
+  void searchIfPickerMoved();
   web::Panel* UniPanel5;
   web::Panel* UniPanel2;
   web::Label* UniLabel7;
@@ -234,9 +240,18 @@ class TMainForm : public web::Form {
                               const data::Value& value);
   void UniDBGrid1ClearFilters(web::Component* sender);
   void UniQuery1BeforeDelete(data::Dataset& dataset, data::ProceedDelete proceed);
+  void UniQuery1NewRecord(data::Dataset& dataSet);
+  void UniQuery1BeforePost(data::Dataset& dataSet);
   // ---- end of register handlers ----
 
   // ---- entries handlers ----
+  // Refuses an operation on a detail list while its master inserts a row or
+  // holds an unsaved change of the linked key.
+  void refuseWhileMasterUnsaved(const data::Query& lines, const char* message);
+  // Refuses a line whose person code is not (any longer) of the user's group.
+  void refuseUnlessPersonInGroup(const data::Value& code);
+  // The checks before an income or deduction line is posted.
+  void checkLine(data::Dataset& line);
   void UniQuery3NewRecord(data::Dataset& dataSet);
   void UniQuery4NewRecord(data::Dataset& dataSet);
   void UniQuery3BeforePost(data::Dataset& dataSet);

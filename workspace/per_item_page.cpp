@@ -11,12 +11,16 @@
 #include "session/main_module.h"
 #include "web/message_box.h"
 #include "workspace/column_filter.h"
+#include "workspace/line_rules.h"
 #include "workspace/main_form.h"
 
 namespace {
 
 constexpr const char* kNoAmount = "กรุณาระบุจำนวนเงิน";
 constexpr const char* kNoPerson = "กรุณาระบุชื่อบุคลากร";
+// The list holds the lines of the item as saved; a code typed into the
+// catalogue but not saved names another item.
+constexpr const char* kItemUnsaved = "กรุณาบันทึกหรือยกเลิกการแก้ไขในหน้าข้อมูลรายการก่อน แล้วจึงทำรายการรับจ่าย";
 
 bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -41,6 +45,18 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   lookupName.lookupKeyField = "code";
   lookupName.lookupResultField = "name";
   UniQuery9->addLookupField(lookupName);
+  UniQuery9->events.beforeInsert = [this](data::Dataset&) {
+    refuseWhileMasterUnsaved(*UniQuery9, kItemUnsaved);
+    searchIfPickerMoved();
+  };
+  UniQuery9->events.beforeEdit = [this](data::Dataset&) {
+    refuseWhileMasterUnsaved(*UniQuery9, kItemUnsaved);
+  };
+  UniQuery9->events.beforeRefresh = UniQuery9->events.beforeEdit;
+  UniQuery9->events.beforeDelete = [this](data::Dataset&, data::ProceedDelete proceed) {
+    refuseWhileMasterUnsaved(*UniQuery9, kItemUnsaved);
+    proceed();
+  };
   UniQuery9->events.onNewRecord = [this](data::Dataset& ds) { UniQuery9NewRecord(ds); };
   UniQuery9->events.beforePost = [this](data::Dataset& ds) { UniQuery9BeforePost(ds); };
   UniQuery9->events.afterPost = [this](data::Dataset& ds) { UniQuery9AfterPost(ds); };
@@ -127,11 +143,12 @@ void TMainForm::UniDBGrid5ColumnFilter(web::DBGrid*, web::GridColumn& column,
 }
 
 void TMainForm::UniQuery9NewRecord(data::Dataset& dataSet) {
-  // The month the picker shows now, searched or not; the link sets the item
-  // once more after this handler.
-  dataSet.fieldByName("montid").setValue(monthKey());
+  // The month of the lines on show (the insert searched first when the
+  // picker names another) and the item as saved; the link sets the item once
+  // more after this handler.
+  dataSet.fieldByName("montid").setValue(UniQuery9->params().value("montid"));
   if (UniQuery2->active() && UniQuery2->recNo() > 0) {
-    dataSet.fieldByName("lcode").setValue(UniQuery2->value("lcode"));
+    dataSet.fieldByName("lcode").setValue(UniQuery2->savedValue("lcode"));
   }
 }
 
@@ -146,17 +163,17 @@ void TMainForm::UniQuery9BeforePost(data::Dataset& dataSet) {
   } else if (dataSet.fieldByName("LookupName").isNull()) {
     refusal = kNoPerson;
   }
-  if (!refusal) return;
-  web::MessageDlg(refusal, web::mtInformation, {web::mbOK});
-  throw data::Abort();
+  if (refusal) workspace::refuse(refusal);
+  refuseUnlessPersonInGroup(dataSet.fieldByName("code").value());
 }
 
 void TMainForm::UniQuery9AfterPost(data::Dataset&) {
-  // The whole list is read again, for the picker's month at this moment: the
-  // new line shows its department and the first line becomes current.
+  // The whole list is read again, for the month it shows: the new line shows
+  // its department and the first line becomes current.
+  const data::Value month = UniQuery9->params().value("montid");
   UniQuery9->close();
   UniQuery9->params().setValue("groupdata", module_->GroupData);
-  UniQuery9->params().setValue("montid", monthKey());
+  UniQuery9->params().setValue("montid", month);
   UniQuery9->open();
 }
 

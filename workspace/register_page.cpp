@@ -1,6 +1,7 @@
 // The employee register on the personnel tab and the person page that shows
 // and edits the register's current person.
 #include "workspace/column_filter.h"
+#include "workspace/line_rules.h"
 #include "workspace/main_form.h"
 #include "workspace/password_box.h"
 
@@ -9,6 +10,14 @@
 namespace {
 
 const web::Font kLabelFont{web::colors::kNavy, 15, false};
+
+constexpr const char* kNoCode = "กรุณาระบุรหัสบุคลากร";
+constexpr const char* kNoGroup = "กรุณาเลือกกลุ่มข้อมูลของบุคลากร";
+// Says nothing of where the code is used: the other groups are not the
+// user's to see.
+constexpr const char* kCodeTaken = "รหัสบุคลากรนี้มีผู้ใช้แล้ว กรุณาใช้รหัสอื่น";
+constexpr const char* kCodeHasLines = "เปลี่ยนรหัสบุคลากรไม่ได้ เพราะมีรายการรับจ่ายของรหัสเดิมอยู่แล้ว";
+
 }  // namespace
 
 void TMainForm::buildRegisterLists() {
@@ -32,6 +41,8 @@ void TMainForm::buildRegisterLists() {
                             {"code"},
                             {"code", "employid", "name", "positionid", "banknumber", "idcard",
                              "dept", "groupdata", "status", "password"}});
+  UniQuery1->events.onNewRecord = [this](data::Dataset& ds) { UniQuery1NewRecord(ds); };
+  UniQuery1->events.beforePost = [this](data::Dataset& ds) { UniQuery1BeforePost(ds); };
   UniQuery1->events.beforeDelete = [this](data::Dataset& ds, data::ProceedDelete proceed) {
     UniQuery1BeforeDelete(ds, std::move(proceed));
   };
@@ -220,4 +231,30 @@ void TMainForm::UniQuery1BeforeDelete(data::Dataset&, data::ProceedDelete procee
                   [proceed = std::move(proceed)](int result) {
                     if (result == web::mrOk) proceed();
                   });
+}
+
+void TMainForm::UniQuery1NewRecord(data::Dataset& dataSet) {
+  // A person outside the user's group would vanish from the register once
+  // saved; the group box shows the preset and may still be changed.
+  dataSet.fieldByName("groupdata").setValue(module_->GroupData);
+}
+
+void TMainForm::UniQuery1BeforePost(data::Dataset& dataSet) {
+  const data::Value code = dataSet.fieldByName("code").value();
+  if (code.isNull() || code.asText().empty()) workspace::refuse(kNoCode);
+  const data::Value group = dataSet.fieldByName("groupdata").value();
+  if (group.isNull() || group.asText().empty()) workspace::refuse(kNoGroup);
+  const bool inserting = dataSet.state() == data::DatasetState::Insert;
+  const data::Value savedCode = dataSet.savedValue("code");
+  if (!inserting && code == savedCode) return;
+  if (workspace::countOf(connection(),
+                         {"SELECT COUNT(*) AS n FROM employees", "WHERE code = :code"},
+                         {{"code", code}}) > 0)
+    workspace::refuse(kCodeTaken);
+  // Lines are kept by the person's code: a new code would leave them behind,
+  // on no list and no slip.
+  if (!inserting &&
+      workspace::countOf(connection(), {"SELECT COUNT(*) AS n FROM payment", "WHERE code = :code"},
+                         {{"code", savedCode}}) > 0)
+    workspace::refuse(kCodeHasLines);
 }

@@ -149,6 +149,51 @@ TEST_P(MasterDetailTest, PendingRowThatCannotBePostedWhenTheMasterMovesIsDropped
   personsSource.unsubscribe(later);
 }
 
+TEST_P(MasterDetailTest, TheDetailBelongsToTheMastersSavedKeyNotItsEditBuffer) {
+  persons->setUpdateSpec({"employees", {"code"}, {"code", "name", "groupdata"}, false, false});
+  persons->open();
+  income->open();
+  ASSERT_EQ(column(*income, "lcode"), (Codes{"101", "102"}));
+
+  // A key typed into the master but not posted: the detail still reads and
+  // fills new rows for the saved key.
+  persons->edit();
+  persons->setValue("code", "000002");
+  EXPECT_TRUE(income->masterKeyPending());
+  EXPECT_EQ(persons->savedValue("code"), Value("000001"));
+  income->refresh();
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101", "102"}));
+  EXPECT_EQ(income->paramByName("code").value, Value("000001"));
+  income->insert();
+  EXPECT_EQ(income->value("code"), Value("000001"));
+  income->cancel();
+  persons->cancel();
+  EXPECT_FALSE(income->masterKeyPending());
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101", "102"}));
+
+  // A master row being inserted has no saved key: its detail is empty.
+  persons->append();
+  persons->setValue("code", "000002");
+  EXPECT_TRUE(income->masterKeyPending());
+  EXPECT_TRUE(income->isEmpty());
+  persons->cancel();
+
+  // Once posted, the new key is the saved one.
+  ASSERT_TRUE(persons->locate("code", "000002"));
+  EXPECT_EQ(column(*income, "lcode"), (Codes{"101"}));
+}
+
+TEST_P(MasterDetailTest, ADetailThatCannotBeFetchedForTheNewMasterShowsNoRows) {
+  persons->open();
+  income->open();
+  ASSERT_FALSE(income->isEmpty());
+  connection.executeScript("DROP TABLE payment;");
+  EXPECT_THROW(persons->next(), data::DataError);
+  EXPECT_TRUE(income->active());
+  EXPECT_TRUE(income->isEmpty());
+  EXPECT_EQ(income->recNo(), 0);
+}
+
 TEST_P(MasterDetailTest, LookupFieldFollowsTheKeyAndTheLookupList) {
   items =
       query({"select * from datalist AS D", "where ((D.lcode - 100) < 100)", "order by D.lcode"});

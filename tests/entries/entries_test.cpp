@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,13 +145,15 @@ TEST_F(EntriesTest, ChecksBeforePostingReportOnlyTheFirstFailureAndKeepTheRowEdi
     std::string amount;
     const char* refusal;  // null: stored
     std::string shownAmount = "";
+    std::optional<std::string> keptItem = std::nullopt;
   };
   const Case cases[] = {
       {"item without amount", "104", "", kNoAmount},
       {"neither amount nor item", "", "", kNoAmount},
       {"amount without item", "", "150", kNoItem, "150.00"},
-      {"a deduction item in the income list", "201", "150", kNoItem, "150.00"},
-      {"an item code of no item", "999", "150", kNoItem, "150.00"},
+      // A key the income items do not offer is not even taken into the line.
+      {"a deduction item in the income list", "201", "150", kNoItem, "150.00", ""},
+      {"an item code of no item", "999", "150", kNoItem, "150.00", ""},
       {"an amount of 0", "104", "0", nullptr},
       {"a negative amount", "105", "-25.5", nullptr},
   };
@@ -165,7 +168,7 @@ TEST_F(EntriesTest, ChecksBeforePostingReportOnlyTheFirstFailureAndKeepTheRowEdi
       EXPECT_EQ(state(*client, kIncome), "insert");
       // What was typed stays in the row editor.
       const Json edit = grid(*client, kIncome)["editValues"];
-      EXPECT_EQ(edit["lookupLcode"]["key"], c.item);
+      EXPECT_EQ(edit["lookupLcode"]["key"], c.keptItem.value_or(c.item));
       EXPECT_EQ(edit["money"], c.shownAmount);
       EXPECT_EQ(storedLines("code = '650001' and montid = '202207'"), before);
       client->dismissAll();
@@ -187,30 +190,25 @@ TEST_F(EntriesTest, ChecksBeforePostingReportOnlyTheFirstFailureAndKeepTheRowEdi
   client->find(kDeductions.grid).raise("cancel");
 }
 
-TEST_F(EntriesTest, NewLineTakesThePickersMonthAndStaysVisibleAfterPost) {
+TEST_F(EntriesTest, NewLineAfterMovingThePickerSearchesItsMonthFirst) {
   auto client = openWorkspace();
   // Moving the picker alone reopens nothing.
   client->find("UniDateTimePicker1").pick(data::DateTime::date(2022, 9, 15));
   EXPECT_EQ(rows(*client, kIncome).size(), 4u);
 
+  // A new line first runs the month search: the lists show the month the
+  // line is filed under, so that one slip never mixes two months.
   press(*client, kDeductions, "insert");
   EXPECT_EQ(grid(*client, kDeductions)["editValues"]["montid"], "202209");
+  EXPECT_TRUE(rows(*client, kIncome).empty());
   saveRow(*client, kDeductions, "203", "750");
   EXPECT_TRUE(client->boxes().empty());
   EXPECT_EQ(state(*client, kDeductions), "browse");
-  const auto shown = rows(*client, kDeductions);
-  EXPECT_EQ(shown.size(), 8u);
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "202209|เงินสมทบกองทุนประกันสังคม|750.00"),
-            shown.end());
+  EXPECT_EQ(rows(*client, kDeductions),
+            std::vector<std::string>{"202209|เงินสมทบกองทุนประกันสังคม|750.00"});
   // The link gave the line its person.
   EXPECT_EQ(storedLines("montid = '202209'"),
             std::vector<std::string>{"202209|650001|203|750.0000"});
-
-  // The search for that month shows just that line.
-  search(*client, 2022, 9);
-  EXPECT_EQ(rows(*client, kDeductions),
-            std::vector<std::string>{"202209|เงินสมทบกองทุนประกันสังคม|750.00"});
-  EXPECT_TRUE(rows(*client, kIncome).empty());
 }
 
 TEST_F(EntriesTest, TotalsRowsFollowOpenPostDeleteAndPersonChange) {

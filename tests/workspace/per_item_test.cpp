@@ -251,7 +251,7 @@ TEST_F(PerItemTest, APostReadsTheListAgainWithTheFirstLineCurrent) {
   EXPECT_EQ(scalar("SELECT count(*) FROM payment WHERE lcode = '204' AND code = '650004'"), "0");
 }
 
-TEST_F(PerItemTest, ALinePostedAfterMovingThePickerTakesItsMonthWhileThePersonListsKeepTheirs) {
+TEST_F(PerItemTest, ALineStartedAfterMovingThePickerSearchesItsMonthFirst) {
   TestClient client(app());
   signInAs(client);
   client.find("UniTabSheet7").activate();
@@ -260,20 +260,33 @@ TEST_F(PerItemTest, ALinePostedAfterMovingThePickerTakesItsMonthWhileThePersonLi
   // Moving the picker alone reads nothing again.
   EXPECT_EQ(shown(client, kMonth), (std::multiset<std::string>{"202207", "202207"}));
 
+  // A new line runs the month search first: every list shows the month the
+  // line is filed under.
   press(client, "insert");
   EXPECT_EQ(client.find("UniDBGrid5").extra()["editValues"]["montid"], "202209");
   saveRow(client, {{"LookupName", picked("650003")}, {"money", "75"}});
   ASSERT_TRUE(client.boxes().empty()) << client.boxTexts().front();
   EXPECT_EQ(scalar("SELECT montid || '|' || code || '|' || lcode FROM payment WHERE money = 75"),
             "202209|650003|204");
-  // The re-read takes the picker's month; the person lists keep the searched one.
   EXPECT_EQ(column(client, "UniDBGrid5", kMonth), std::vector<std::string>{"202209"});
   EXPECT_EQ(column(client, "UniDBGrid5", kPerson), std::vector<std::string>{"นายวีระพงษ์ ทองมา"});
-  for (const char* grid : {"UniDBGrid3", "UniDBGrid4"}) {
-    const auto months = column(client, grid, 0);
-    ASSERT_FALSE(months.empty());
-    EXPECT_EQ(std::set<std::string>(months.begin(), months.end()), std::set<std::string>{"202207"});
-  }
+  for (data::Query* list : {form(client).UniQuery3, form(client).UniQuery4})
+    EXPECT_EQ(list->params().value("montid").asText(), "202209");
+}
+
+TEST_F(PerItemTest, APostReadsTheListAgainForTheMonthOnShowNotThePickers) {
+  TestClient client(app());
+  signInAs(client);
+  client.find("UniTabSheet7").activate();
+  selectItem(client, "204");
+  press(client, "insert");
+  // The picker moves while the line is typed: the line keeps the month on show.
+  client.find("UniDateTimePicker1").pick(data::DateTime::date(2022, 9, 15));
+  saveRow(client, {{"LookupName", picked("650003")}, {"money", "75"}});
+  ASSERT_TRUE(client.boxes().empty()) << client.boxTexts().front();
+  EXPECT_EQ(scalar("SELECT montid FROM payment WHERE money = 75"), "202207");
+  const auto months = shown(client, kMonth);
+  EXPECT_EQ(std::set<std::string>(months.begin(), months.end()), std::set<std::string>{"202207"});
 }
 
 TEST_F(PerItemTest, TotalsCoverTheFilteredLinesAndTheFilterOutlivesRefetches) {
@@ -337,15 +350,17 @@ TEST_F(PerItemTest, ALineStartedWithoutASavedCatalogueItemIsRefused) {
   client.dismissAll();
   client.find("UniDBGrid5").raise("cancel");
 
-  // Neither does an item still being inserted into the catalogue give one.
+  // Neither does an item still being inserted into the catalogue give one:
+  // the line is refused as soon as it is started.
   client.find("UniEdit9").type("");
   client.find("UniDBNavigator1").raise("press", {{"button", "insert"}});
   client.find("UniDBGrid2").raise("post", {{"values", {{"lcode", "300"}}}});
   client.dismissAll();
   ASSERT_EQ(form(client).UniQuery2->state(), data::DatasetState::Insert);
   press(client, "insert");
-  saveRow(client, {{"LookupName", picked("650001")}, {"money", "10"}});
-  EXPECT_EQ(client.boxTexts(), std::vector<std::string>{TMainForm::kNoCatalogueItemMessage});
+  EXPECT_EQ(client.boxTexts(), std::vector<std::string>{
+                                   "กรุณาบันทึกหรือยกเลิกการแก้ไขในหน้าข้อมูลรายการก่อน แล้วจึงทำรายการรับจ่าย"});
+  EXPECT_EQ(state(client), "browse");
   EXPECT_EQ(scalar("SELECT count(*) FROM payment"), lines);
 }
 

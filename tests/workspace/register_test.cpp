@@ -106,16 +106,20 @@ TEST_F(RegisterTest, RefreshRereadsTheGroupAndKeepsTheFilter) {
   EXPECT_EQ(client.find("UniEdit2").text(), "นางสาว");
 }
 
-TEST_F(RegisterTest, InsertStartsEmptyAndPostWritesOnlyThePersonsColumns) {
+TEST_F(RegisterTest, InsertStartsEmptyButForTheGroupAndPostWritesOnlyThePersonsColumns) {
   TestClient client(app());
   signInAs(client);
   client.find("UniTabSheet1").activate();
   client.find("UniBitBtn4").click();
   TMainForm& f = form(client);
   ASSERT_EQ(f.UniQuery1->state(), data::DatasetState::Insert);
+  // Only the data group is preset: the user's own, so the person shows in
+  // the register once saved.
   for (int i = 0; i < f.UniQuery1->fieldCount(); ++i) {
+    if (f.UniQuery1->fieldDef(i).name == "groupdata") continue;
     EXPECT_TRUE(f.UniQuery1->value(i).isNull()) << f.UniQuery1->fieldDef(i).name;
   }
+  EXPECT_EQ(f.UniQuery1->value("groupdata").asText(), "01");
   EXPECT_EQ(client.find("UniDBEdit7").text(), "");
 
   client.find("UniDBEdit1").type("650100");
