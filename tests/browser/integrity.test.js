@@ -34,8 +34,8 @@ test('an unsaved code on the person page keeps the lists on the saved person', a
   // Edit 650001 and type a person of another group into the code box.
   await byName(page, 'UniBitBtn5').click();
   await page.locator('.q-tabbtn[data-name="UniTabSheet1"]').click();
-  await byName(page, 'UniDBEdit1').locator('input').fill('660002');
-  await byName(page, 'UniDBEdit1').locator('input').press('Tab');
+  await byName(page, 'UniDBEdit1').fill('660002');
+  await byName(page, 'UniDBEdit1').press('Tab');
   await page.locator('.q-tabbtn[data-name="UniTabSheet2"]').click();
 
   // Reading the income list again is refused, and it still shows 650001's lines.
