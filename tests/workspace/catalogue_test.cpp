@@ -149,7 +149,7 @@ TEST_F(CatalogueTest, DeletionTakesYesThenOkAndNoAtEitherStepKeepsTheItem) {
 
   // No to the navigator's question: the catalogue's own box never comes.
   press(client, "delete");
-  EXPECT_EQ(client.boxTexts(), std::vector<std::string>{"Delete record?"});
+  EXPECT_EQ(client.boxTexts(), std::vector<std::string>{"ลบรายการนี้หรือไม่?"});
   client.answer(web::mrNo);
   EXPECT_TRUE(client.boxes().empty());
   EXPECT_EQ(stored(), "1");
