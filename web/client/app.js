@@ -15,6 +15,7 @@ let seq = 0;
 let pending = [];             // events waiting for the next request
 const MAX_EVENTS = 64;        // most events one request may carry
 let inFlight = false;
+let blocking = false;         // the request in flight carries a user's gesture
 let ended = false;
 let invalidMessage = boot.invalidSessionMessage;
 const flushers = new Set();   // edit boxes with typed text not yet reported
@@ -24,12 +25,13 @@ const settled = new Set();    // run once every event raised so far is answered
 
 export function raise(id, event, args = {}, { flush = true } = {}) {
   if (ended) return;
-  // A gesture made while a request runs is dropped, not replayed later
-  // against rows that may have changed meanwhile; a box's reported value
-  // (flush off) is kept, so typed text is never lost.
-  if (inFlight && flush) return;
+  // A gesture made while a gesture's request runs is dropped, not replayed
+  // later against rows that may have changed meanwhile; a box's reported
+  // value (flush off) is kept, so typed text is never lost, and reporting it
+  // keeps nobody from typing on.
+  if (blocking && flush) return;
   if (flush) for (const f of [...flushers]) f();
-  pending.push({ c: id, e: event, a: args });
+  pending.push({ event: { c: id, e: event, a: args }, gesture: flush });
   pump();
 }
 
@@ -42,8 +44,9 @@ async function pump(init = false) {
   if (inFlight || ended || (!init && pending.length === 0)) return;
   inFlight = true;
   // The server takes at most 64 events a request; the rest go in the next.
-  const body = JSON.stringify({ seq: ++seq, init, events: pending.splice(0, MAX_EVENTS) });
-  busy(true);
+  const batch = pending.splice(0, MAX_EVENTS);
+  const body = JSON.stringify({ seq: ++seq, init, events: batch.map(p => p.event) });
+  busy(init || batch.some(p => p.gesture));
   try {
     const answer = await sendWithRetry(body);
     if (answer) apply(answer);
@@ -108,6 +111,8 @@ document.body.appendChild(busyCover);
 let busyTimer = null;
 
 function busy(on) {
+  if (on && blocking) return;  // covered still, from the batch before
+  blocking = on;
   document.body.classList.toggle('q-busy', on);
   clearTimeout(busyTimer);
   busyCover.classList.remove('q-busy-shown');
@@ -119,7 +124,7 @@ function busy(on) {
 // down) go nowhere.
 for (const type of ['keydown', 'keypress', 'keyup', 'click', 'dblclick', 'mousedown', 'pointerdown', 'contextmenu', 'paste', 'drop']) {
   window.addEventListener(type, (e) => {
-    if (!inFlight || ended) return;
+    if (!blocking || ended) return;
     e.preventDefault();
     e.stopImmediatePropagation();
   }, true);
