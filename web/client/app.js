@@ -45,8 +45,8 @@ async function pump(init = false) {
   inFlight = true;
   // The server takes at most 64 events a request; the rest go in the next.
   const batch = pending.splice(0, MAX_EVENTS);
-  const body = JSON.stringify({ seq: ++seq, init, events: batch.map(p => p.event) });
-  busy(init || batch.some(p => p.gesture));
+  const body = JSON.stringify({ seq: ++seq, init, events: batch.map((queued) => queued.event) });
+  busy(init || batch.some((queued) => queued.gesture));
   try {
     const answer = await sendWithRetry(body);
     if (answer) apply(answer);
