@@ -411,6 +411,39 @@ bool Dataset::locate(std::string_view fieldName, const Value& value) {
 }
 
 // ---------------------------------------------------------------------------
+// row identity
+
+Dataset::Bookmark Dataset::bookmark() const {
+  const Row* row = currentRow();
+  return row ? row->id : kNoBookmark;
+}
+
+Dataset::Bookmark Dataset::bookmarkAt(int row) const {
+  if (row < 0 || row >= recordCount()) return kNoBookmark;
+  return rows_[view_[row]].id;
+}
+
+bool Dataset::bookmarkValid(Bookmark bookmark) const {
+  if (bookmark == kNoBookmark) return false;
+  return std::any_of(view_.begin(), view_.end(),
+                     [&](size_t index) { return rows_[index].id == bookmark; });
+}
+
+bool Dataset::gotoBookmark(Bookmark bookmark) {
+  if (!active() || !bookmarkValid(bookmark)) return false;
+  if (this->bookmark() == bookmark) return true;
+  checkBrowseMode();
+  // Posting may have rebuilt the rows' order: look the row up again.
+  for (size_t p = 0; p < view_.size(); ++p) {
+    if (rows_[view_[p]].id != bookmark) continue;
+    bof_ = eof_ = false;
+    setCurrent(static_cast<int>(p), false);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
 // editing
 
 bool Dataset::canModify() const {

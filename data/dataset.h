@@ -135,6 +135,22 @@ class Dataset {
   int recordCount() const { return static_cast<int>(view_.size()); }
   bool isEmpty() const { return view_.empty(); }
 
+  // --- row identity ----------------------------------------------------
+  // A bookmark names one fetched row for as long as it lives: a deferred
+  // action (a confirmation, a queued event) carries it to act on the row it
+  // was meant for. A refetch makes new rows, so its earlier bookmarks are gone.
+  using Bookmark = uint64_t;
+  static constexpr Bookmark kNoBookmark = 0;
+  // The current row's bookmark; kNoBookmark when there is none.
+  Bookmark bookmark() const;
+  // The bookmark of a visible row (0-based position after filter and sort).
+  Bookmark bookmarkAt(int row) const;
+  // True when the row still lives and is visible.
+  bool bookmarkValid(Bookmark bookmark) const;
+  // Moves to the row (a pending edit or insert is posted first, as by every
+  // move); false and no move when the row is gone or not visible.
+  bool gotoBookmark(Bookmark bookmark);
+
   // --- editing ---------------------------------------------------------
   bool readOnly() const { return readOnly_; }
   void setReadOnly(bool on) { readOnly_ = on; }

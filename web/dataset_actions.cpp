@@ -17,6 +17,12 @@ bool editing(const data::Dataset& ds) {
 
 }  // namespace
 
+std::string deleteQuestion(const std::string& description) {
+  std::string question = "ลบรายการนี้หรือไม่?";
+  if (!description.empty()) question += "\n" + description;
+  return question;
+}
+
 const char* operationName(DatasetOperation op) {
   switch (op) {
     case DatasetOperation::First:
@@ -131,11 +137,14 @@ void DBNavigator::press(DatasetOperation op) {
   data::Dataset* ds = link_.dataset();
   if (!ds || !operationEnabled(op, ds)) return;
   if (op == DatasetOperation::Delete) {
-    // The row that is current now is the one the answer deletes.
-    MessageDlg("Delete record?", mtConfirmation, {mbYes, mbNo},
-               [this, ds, recNo = ds->recNo()](int r) {
-                 if (r != mrYes || link_.dataset() != ds || !ds->active()) return;
-                 if (ds->recNo() != recNo) ds->moveTo(recNo);
+    std::string description;
+    if (OnDescribeRow) description = OnDescribeRow(*ds);
+    // The answer may come after the list moved or fetched another master
+    // row's lines: it deletes the row asked about, never the one now there.
+    MessageDlg(deleteQuestion(description), mtConfirmation, {mbYes, mbNo},
+               [this, ds, bookmark = ds->bookmark()](int r) {
+                 if (r != mrYes || link_.dataset() != ds) return;
+                 if (!ds->active() || !ds->gotoBookmark(bookmark)) return;
                  if (operationEnabled(DatasetOperation::Delete, ds)) ds->remove();
                });
     return;

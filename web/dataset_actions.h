@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,21 @@ class DatasetAction : public Component {
   std::vector<Button*> buttons_;
 };
 
+// The question a deletion asks, with the row's description on its second
+// line when there is one.
+std::string deleteQuestion(const std::string& description);
+
 // The record navigator: ten buttons (first, prior, next, last, insert,
 // delete, edit, post, cancel, refresh), each enabled when it may run. Delete
-// first asks "Delete record?" with Yes and No.
+// first asks whether to delete the row, with Yes and No; the answer deletes
+// that row or, when it has gone meanwhile (deleted, refetched for another
+// master row, the list closed), nothing.
 class DBNavigator : public Component {
  public:
   explicit DBNavigator(std::string name);
+  // Describes the current row for the delete question (an item and its
+  // amount, say); without it the question names no row.
+  std::function<std::string(const data::Dataset&)> OnDescribeRow;
   void setDataSource(data::DataSource* source) { link_.bind(source); }
   // Presses a button as the user would; a disabled button does nothing.
   void press(DatasetOperation op);

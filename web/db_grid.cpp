@@ -5,6 +5,7 @@
 #include "data/errors.h"
 #include "web/db_lookup.h"
 #include "web/internal/session.h"
+#include "web/message_box.h"
 
 namespace web {
 
@@ -37,9 +38,21 @@ GridColumn* DBGrid::columnByField(std::string_view fieldName) {
   return nullptr;
 }
 
+std::vector<bool> DBGrid::checkColumns() const {
+  std::vector<bool> checks;
+  const data::Dataset* ds = link_.dataset();
+  for (const auto& c : columns_) {
+    const int index = ds ? ds->fieldIndex(c.fieldName) : -1;
+    checks.push_back(index >= 0 && ds->fieldDef(index).type == data::FieldType::Boolean);
+  }
+  return checks;
+}
+
 void DBGrid::publishColumns() {
   Json cols = Json::array();
-  for (auto& c : columns_) {
+  publishedChecks_ = checkColumns();
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    GridColumn& c = columns_[i];
     Json col = {{"field", c.fieldName},    {"title", c.title},       {"width", c.width},
                 {"sortable", c.sortable},  {"readOnly", c.readOnly}, {"flex", c.flex},
                 {"summary", c.showSummary}};
@@ -47,6 +60,7 @@ void DBGrid::publishColumns() {
     if (!c.cellColor.empty()) col["cellColor"] = c.cellColor;
     if (c.filter) col["filter"] = c.filter->id();
     if (c.editor) col["editor"] = c.editor->id();
+    if (publishedChecks_[i]) col["check"] = true;
     cols.push_back(std::move(col));
     if (c.filter && !c.filter->OnChange) {
       GridColumn* column = &c;
@@ -110,16 +124,25 @@ void DBGrid::sync() {
   for (auto& c : columns_) {
     if (c.editor) c.editor->hostInGrid(link_.source(), c.fieldName);
   }
-  if (columnsChanged_) {
+  const unsigned changes = link_.take();
+  if (columnsChanged_ || (changes != 0 && checkColumns() != publishedChecks_)) {
     publishColumns();
     columnsChanged_ = false;
   }
-  const unsigned changes = link_.take();
-  if (changes == 0) return;
+  if (changes == 0 && !resendRows_) return;
   data::Dataset* ds = link_.dataset();
   using data::DataChange;
-  const bool data = changes & (DataLink::bit(DataChange::Data) | DataLink::bit(DataChange::State));
+  const bool data =
+      resendRows_ ||
+      (changes & (DataLink::bit(DataChange::Data) | DataLink::bit(DataChange::State)));
+  resendRows_ = false;
   if (data) {
+    Json marks = Json::array();
+    if (ds && ds->active()) {
+      for (int r = 0; r < ds->recordCount(); ++r) marks.push_back(ds->bookmarkAt(r));
+    }
+    sent_["marks"] = marks;
+    pending_["marks"] = std::move(marks);
     Json rows = buildRows();
     Json summary = nullptr;
     if (summaryFailed_) {
@@ -266,9 +289,13 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
     if (ds.value(relation->storeField) != v) dataSource()->setFieldValue(relation->storeField, v);
     return;
   }
+  const int index = ds.fieldIndex(column.fieldName);
+  if (index >= 0 && ds.fieldDef(index).type == data::FieldType::Boolean) {
+    applyCheck(ds, column, value);
+    return;
+  }
   if (!value.is_string()) return;
   const std::string text = value.get<std::string>();
-  const int index = ds.fieldIndex(column.fieldName);
   if (index < 0) return;
   if (editText(ds.value(index)) == text) return;
   if (LookupRelation::ofLookupField(ds, column.fieldName)) {
@@ -277,6 +304,25 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   }
   if (!mayEdit(dataSource(), column.fieldName)) return;
   dataSource()->setFieldValue(column.fieldName, text.empty() ? data::Value() : data::Value(text));
+}
+
+void DBGrid::applyCheck(data::Dataset& ds, GridColumn& column, const Json& value) {
+  // A yes/no field is ticked or not: an empty text is "no", never null (the
+  // database refuses a null status).
+  data::Value v;
+  if (value.is_boolean()) {
+    v = value.get<bool>();
+  } else if (value.is_string()) {
+    const std::string text = value.get<std::string>();
+    v = text.empty() ? data::Value(false) : text == "✓" ? data::Value(true) : data::Value(text);
+  } else {
+    return;
+  }
+  if (!mayEdit(dataSource(), column.fieldName)) return;
+  const data::Value stored = ds.value(column.fieldName);
+  if (!stored.isNull() && v.kind() == data::FieldType::Boolean && stored.asBool() == v.asBool())
+    return;
+  dataSource()->setFieldValue(column.fieldName, v);
 }
 
 void DBGrid::applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::string& text) {
@@ -318,7 +364,32 @@ bool DBGrid::refusesEditFromBrowsing(const std::string& event) const {
   return ds && ds->state() == data::DatasetState::Browse && !source->autoEdit();
 }
 
+bool DBGrid::meantRowStands(const std::string& event, const Json& args) const {
+  // An event without a mark comes from no shown row (a tool, a test).
+  if (!args.contains("mark")) return true;
+  const data::Dataset* ds = link_.dataset();
+  if (!ds || !ds->active() || !args["mark"].is_number_integer() || args["mark"].get<int64_t>() <= 0)
+    return false;
+  const auto mark = args["mark"].get<data::Dataset::Bookmark>();
+  if (event == "select") {
+    // The clicked row must still be at the position clicked.
+    const int row = args.value("row", -1);
+    return ds->bookmarkAt(row) == mark && mark != data::Dataset::kNoBookmark;
+  }
+  return ds->bookmark() == mark && mark != data::Dataset::kNoBookmark;
+}
+
 void DBGrid::handleEvent(const std::string& event, const Json& args) {
+  const bool actsOnRow =
+      event == "select" || event == "edit" || event == "post" || event == "cancel";
+  if (actsOnRow && !meantRowStands(event, args)) {
+    // Queued behind something that moved the list or fetched other rows:
+    // nothing is written to a row the user did not mean; the browser gets
+    // the rows as they are now.
+    resendRows_ = true;
+    if (event == "post") MessageDlg(kStaleRowMessage, mtWarning, {mbOK});
+    return;
+  }
   if (refusesEditFromBrowsing(event)) return;
   if (event == "select") {
     selectRow(args.value("row", -1));

@@ -100,6 +100,11 @@ class DBGrid : public Component {
   // The display texts of the rows the browser was last sent.
   const Json& sentRows() const { return sent_["rows"]; }
 
+  // Told when an event meant for a row that is no longer the one there is
+  // refused: a row editor's values that were not saved.
+  static constexpr const char* kStaleRowMessage =
+      "รายการที่แสดงเปลี่ยนไปแล้ว ข้อมูลที่แก้ไขยังไม่ได้บันทึก กรุณาตรวจสอบแล้วทำรายการอีกครั้ง";
+
   // Gestures of the browser, also used by the test client.
   void selectRow(int row);
   void sortBy(const std::string& fieldName, bool descending, bool addToOrder);
@@ -126,11 +131,21 @@ class DBGrid : public Component {
   // A double click or a row editor's post while browsing would start
   // editing although the source does not edit by itself.
   bool refusesEditFromBrowsing(const std::string& event) const;
+  // An event that acts on a row carries the bookmark ("mark") of the row the
+  // browser showed for it; false when that row has gone or another is there.
+  bool meantRowStands(const std::string& event, const Json& args) const;
+  // Columns over a yes/no field, edited with a check box; republished when
+  // the fields' types become known or change.
+  std::vector<bool> checkColumns() const;
+  void applyCheck(data::Dataset& ds, GridColumn& column, const Json& value);
 
   DataLink link_;
   bool editsOnlyWhenEditing_ = false;
   std::deque<GridColumn> columns_;
   bool columnsChanged_ = true;
+  std::vector<bool> publishedChecks_;
+  // The browser acted on a row it no longer shows: send every row again.
+  bool resendRows_ = false;
   // The summary handler failed during the last build of the rows.
   bool summaryFailed_ = false;
   Json sent_ = {{"rows", Json::array()}};

@@ -128,6 +128,11 @@ web::DBNavigator* addNavigatorBar(web::Component* parent, const std::string& bar
   web::DBNavigator* navigator = bar->add<web::DBNavigator>(name);
   navigator->setBounds(4, 6, 300, 32);
   navigator->setDataSource(source);
+  // The delete question names the line: its item and amount.
+  navigator->OnDescribeRow = [](const data::Dataset& line) {
+    return line.value("lookupLcode").asText() + " " +
+           data::formatFloat("#,##0.00", line.value("money").asCurrency());
+  };
   return navigator;
 }
 

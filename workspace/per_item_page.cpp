@@ -68,6 +68,11 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   UniDBNavigator3 = PerItemBar->add<web::DBNavigator>("UniDBNavigator3");
   UniDBNavigator3->setBounds(4, 6, 300, 32);
   UniDBNavigator3->setDataSource(UniDataSource9);
+  // The delete question names the line: its person and amount.
+  UniDBNavigator3->OnDescribeRow = [](const data::Dataset& line) {
+    return line.value("LookupName").asText() + " " +
+           data::formatFloat("#,##0.00", line.value("money").asCurrency());
+  };
 
   UniDBGrid5 = page->add<web::DBGrid>("UniDBGrid5");
   UniDBGrid5->setAlign(web::Align::Left);

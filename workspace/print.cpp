@@ -1,6 +1,7 @@
 // The pay slip print: the register as it stands, with each person's income
 // and deduction lines, as one PDF in the session's cache, shown in the
 // documents tab.
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -9,6 +10,7 @@
 #include "report/dataset_adapter.h"
 #include "session/main_module.h"
 #include "web/framework.h"
+#include "web/message_box.h"
 #include "web/server_module.h"
 #include "workspace/main_form.h"
 
@@ -18,6 +20,44 @@ namespace {
 constexpr const char* kTemplateUnreadable = "อ่านแบบฟอร์มสลิป report/salary.fr3 ไม่ได้";
 constexpr const char* kPreparationFailed = "สร้างหน้าสลิปไม่สำเร็จ";
 constexpr const char* kExportFailed = "เขียนไฟล์ PDF ไม่สำเร็จ";
+// Walking the register would post an edit or drop an unsaved line.
+constexpr const char* kUnsavedLine = "กรุณาบันทึกหรือยกเลิกรายการที่กำลังแก้ไขก่อนพิมพ์สลิป";
+
+bool editing(const data::Dataset& ds) {
+  return ds.state() == data::DatasetState::Edit || ds.state() == data::DatasetState::Insert;
+}
+
+// Puts the register back on the person it stood on before the walk: by its
+// row while that lives, else by the person's code. The entry lists follow
+// the register and show that person's lines again.
+// Done when the print ends, failed or not.
+class RegisterPlace {
+ public:
+  explicit RegisterPlace(data::Dataset& persons)
+      : persons_(persons), bookmark_(persons.bookmark()), code_(persons.value("code")) {}
+  RegisterPlace(const RegisterPlace&) = delete;
+  RegisterPlace& operator=(const RegisterPlace&) = delete;
+  ~RegisterPlace() {
+    try {
+      restore();
+    } catch (const std::exception& e) {
+      // The print's own outcome is what the user is told; the lists show
+      // what they could fetch.
+      web::writeLog("Pay slip print could not return to its person: " + std::string(e.what()));
+    }
+  }
+
+ private:
+  void restore() {
+    if (!persons_.active() || persons_.bookmark() == bookmark_) return;
+    if (persons_.gotoBookmark(bookmark_)) return;
+    if (!code_.isNull()) persons_.locate("code", code_);
+  }
+
+  data::Dataset& persons_;
+  data::Dataset::Bookmark bookmark_;
+  data::Value code_;
+};
 
 std::string joined(const std::vector<std::string>& errors) {
   std::string text;
@@ -33,6 +73,13 @@ void TMainForm::buildPrint() {
 }
 
 void TMainForm::UniBitBtn7Click(web::Component*) {
+  for (const data::Dataset* list : {UniQuery1, UniQuery3, UniQuery4}) {
+    if (editing(*list)) {
+      web::MessageDlg(kUnsavedLine, web::mtWarning, {web::mbOK});
+      return;
+    }
+  }
+  const RegisterPlace place(*UniQuery1);
   UniPageControl1->setActivePage(UniTabSheet3);
   const std::filesystem::path filesFolder(UniMainModule()->server().filesFolderPath());
   const std::filesystem::path templatePath = filesFolder / "report" / "salary.fr3";

@@ -121,6 +121,44 @@ test('the grid shows its rows and summary and edits a new row in the row editor'
   assert.equal(await nav.locator('[data-button="post"]').isDisabled(), true);
 });
 
+test('while a request runs a cover takes the clicks and they are dropped, not replayed', async () => {
+  const { page } = browser;
+  await page.goto(server.url);
+  await byName(page, 'NameEdit').locator('input').fill('A');
+  await byName(page, 'OkButton').click();
+  await byName(page, 'Aborts').waitFor();
+  const events = [];
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  await page.route('**/api/event', async (route) => {
+    const first = events.length === 0;
+    events.push(...JSON.parse(route.request().postData()).events.map((e) => e.e));
+    if (first) await held;
+    await route.continue();
+  });
+  await byName(page, 'Aborts').click();
+  // The cover shows itself with its note once the answer is slow to come.
+  const cover = page.locator('.q-busy-cover.q-busy-shown');
+  await cover.waitFor();
+  assert.equal(await cover.textContent(), 'กำลังทำงาน...');
+  // A click on the button under the cover, a scripted click and a key all
+  // go nowhere.
+  const box = await byName(page, 'TwoBoxes').boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  await page.evaluate(() => document.querySelector('[data-name="TwoBoxes"]').click());
+  await page.keyboard.press('F9');
+  release();
+  await page.locator('.q-busy-cover').waitFor({ state: 'hidden' });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.unroute('**/api/event');
+  assert.deepEqual(events, ['click']);
+  assert.equal(await page.locator('.q-box').count(), 0);
+  assert.equal(await byName(page, 'Status').textContent(), 'aborted');
+  // Once answered the page takes clicks again.
+  await byName(page, 'TwoBoxes').click();
+  await page.locator('.q-box').first().waitFor();
+});
+
 test('the month picker shows MM/yyyy and takes a typed month', async () => {
   const { page } = browser;
   await page.goto(server.url);
@@ -142,7 +180,8 @@ test('the client sends what it queued in batches of at most 64 events', async ()
   await byName(page, 'NameEdit').locator('input').fill('A');
   await byName(page, 'OkButton').click();
   await byName(page, 'Aborts').waitFor();
-  // The first request is held back while 150 clicks queue behind it.
+  // The first request is held back while 150 reported values (which, unlike
+  // clicks, are never dropped while busy) queue behind it.
   const sizes = [];
   let release;
   const held = new Promise((resolve) => { release = resolve; });
@@ -152,9 +191,10 @@ test('the client sends what it queued in batches of at most 64 events', async ()
     if (first) await held;
     await route.continue();
   });
-  await page.evaluate(() => {
-    const button = document.querySelector('[data-name="Aborts"]');
-    for (let i = 0; i < 150; ++i) button.click();
+  await page.evaluate(async () => {
+    document.querySelector('[data-name="Aborts"]').click();
+    const client = await import('/app/app.js');
+    for (let i = 0; i < 149; ++i) client.raise('nowhere', 'change', { text: String(i) }, { flush: false });
   });
   release();
   const sent = () => sizes.reduce((a, b) => a + b, 0);

@@ -224,6 +224,49 @@ TEST_P(EditingTest, RefreshKeepsTheCurrentRowByKeyAndTheFilter) {
   EXPECT_TRUE(lines->filtered());
 }
 
+TEST_P(EditingTest, ABookmarkFindsItsRowUntilTheRowsAreFetchedAgain) {
+  lines->last();
+  const auto second = lines->bookmark();
+  EXPECT_EQ(lines->bookmarkAt(1), second);
+  EXPECT_NE(lines->bookmarkAt(0), second);
+  EXPECT_EQ(lines->bookmarkAt(2), data::Dataset::kNoBookmark);
+
+  // Sorted the other way round, the bookmark still names the same row.
+  lines->setSortOrder({{"lcode", true}});
+  lines->last();
+  EXPECT_TRUE(lines->gotoBookmark(second));
+  EXPECT_EQ(lines->value("lcode"), Value("102"));
+  EXPECT_EQ(lines->recNo(), 1);
+
+  // Going to a row posts the edit of the row left, as every move does.
+  lines->last();
+  lines->edit();
+  lines->setValue("money", 7);
+  EXPECT_TRUE(lines->gotoBookmark(second));
+  EXPECT_EQ(lines->state(), DatasetState::Browse);
+  EXPECT_EQ(scalar("select money from payment where lcode = '101'").asCurrency(),
+            Currency::fromInteger(7));
+
+  // A new row has a bookmark of its own; once cancelled it is gone.
+  lines->insert();
+  const auto fresh = lines->bookmark();
+  EXPECT_NE(fresh, second);
+  lines->cancel();
+  EXPECT_FALSE(lines->bookmarkValid(fresh));
+  EXPECT_FALSE(lines->gotoBookmark(fresh));
+
+  // The same rows fetched again are new rows: earlier bookmarks are gone and
+  // going to one moves nothing.
+  lines->refresh();
+  const int at = lines->recNo();
+  EXPECT_FALSE(lines->bookmarkValid(second));
+  EXPECT_FALSE(lines->gotoBookmark(second));
+  EXPECT_EQ(lines->recNo(), at);
+  lines->close();
+  EXPECT_EQ(lines->bookmark(), data::Dataset::kNoBookmark);
+  EXPECT_FALSE(lines->gotoBookmark(second));
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, EditingTest, testing_data::everyProvider(),
                          testing_data::providerName);
 

@@ -13,6 +13,7 @@
 #include "../signin/signin_fixture.h"
 #include "data/connection.h"
 #include "data/query.h"
+#include "web/db_grid.h"
 #include "web/testing/test_client.h"
 
 namespace {
@@ -237,7 +238,7 @@ TEST_F(EntriesTest, TotalsRowsFollowOpenPostDeleteAndPersonChange) {
   ASSERT_NE(salary, shown.end());
   client->find(kIncome.grid).raise("select", {{"row", salary - shown.begin()}});
   press(*client, kIncome, "delete");
-  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{"Delete record?"});
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{"ลบรายการนี้หรือไม่?\nเงินเดือน 28,550.00"});
   client->answer(web::mrNo);
   EXPECT_EQ(total(*client, kIncome), "฿ 39,284.50 ");
   press(*client, kIncome, "delete");
@@ -328,6 +329,86 @@ TEST_F(EntriesTest, SessionEndsCleanlyWhileARefusedLineWaitsInTheRowEditor) {
   client.reset();
   EXPECT_EQ(storedLines("code = '650001' and montid = '202207' and money is null"),
             std::vector<std::string>{});
+}
+
+// A confirmation answered after the register moved on: the list now holds
+// another person's lines, and none of them (nor the first person's) goes.
+TEST_F(EntriesTest, ADeletionAnsweredAfterThePersonChangedDeletesNothingAndNamedItsLine) {
+  for (const Side& side : {kIncome, kDeductions}) {
+    SCOPED_TRACE(side.grid);
+    auto client = openWorkspace();
+    selectPerson(*client, 1);
+    const std::string first = rows(*client, side).at(0);
+    const auto item = first.substr(first.find('|') + 1);
+    const std::string named =
+        item.substr(0, item.find('|')) + " " + item.substr(item.find('|') + 1);
+    const auto before = storedLines("code in ('650002', '650003')");
+    press(*client, side, "delete");
+    ASSERT_EQ(client->boxTexts(), std::vector<std::string>{"ลบรายการนี้หรือไม่?\n" + named});
+    selectPerson(*client, 2);
+    const auto shown = rows(*client, side);
+    client->answer(web::mrYes);
+    EXPECT_TRUE(client->boxes().empty());
+    EXPECT_EQ(storedLines("code in ('650002', '650003')"), before);
+    EXPECT_EQ(rows(*client, side), shown);
+  }
+}
+
+// A row editor's save, a double click, a cancel or a row click queued behind
+// something that moved the list carries the row the browser showed; another
+// row there (or none) refuses it, writes nothing and sends the rows again.
+TEST_F(EntriesTest, AGridEventMeantForAnotherRowIsRefusedAndWritesNothing) {
+  auto client = openWorkspace();
+  const Json staleMark = grid(*client, kIncome)["marks"].at(0);  // 650001's salary line
+  selectPerson(*client, 1);
+  const Json otherMark = grid(*client, kIncome)["marks"].at(0);
+  const auto firstPersonLines = storedLines("code = '650001'");
+  const auto before = storedLines("code in ('650001', '650002')");
+  const Json values = {{"lookupLcode", {{"key", "105"}}}, {"money", "4442"}};
+
+  struct Case {
+    const char* what;
+    const char* event;
+    Json mark;
+    bool told;
+  };
+  const Case cases[] = {
+      {"a save for a line of an earlier fetch", "post", staleMark, true},
+      {"a save for the line's neighbour", "post", 987654321, true},
+      {"a cancel for a line of an earlier fetch", "cancel", staleMark, false},
+  };
+  press(*client, kIncome, "edit");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Json args = {{"mark", c.mark}};
+    if (std::string(c.event) == "post") args["values"] = values;
+    client->find(kIncome.grid).raise(c.event, args);
+    EXPECT_EQ(storedLines("code in ('650001', '650002')"), before);
+    EXPECT_EQ(state(*client, kIncome), "edit");
+    EXPECT_EQ(client->boxTexts(), c.told ? std::vector<std::string>{web::DBGrid::kStaleRowMessage}
+                                         : std::vector<std::string>{});
+    client->dismissAll();
+    // The rows came again with the marks of the rows as they are now.
+    EXPECT_EQ(grid(*client, kIncome)["marks"].at(0), otherMark);
+  }
+  press(*client, kIncome, "cancel");
+
+  // A double click on a row of an earlier fetch does not start editing.
+  client->find(kIncome.grid).raise("edit", {{"mark", staleMark}});
+  EXPECT_EQ(state(*client, kIncome), "browse");
+  // A click on a register row that has moved elsewhere selects nobody.
+  const Json registerMarks = client->find("UniDBGrid1").extra()["marks"];
+  client->find("UniDBGrid1").raise("select", {{"row", 3}, {"mark", registerMarks.at(4)}});
+  EXPECT_EQ(client->find("UniDBGrid1").extra()["current"], 1);
+
+  // The same save with the shown line's mark goes through.
+  press(*client, kIncome, "edit");
+  client->find(kIncome.grid).raise("post", {{"values", values}, {"mark", otherMark}});
+  EXPECT_TRUE(client->boxes().empty());
+  EXPECT_EQ(state(*client, kIncome), "browse");
+  EXPECT_EQ(storedLines("code = '650002' and lcode = '105'"),
+            std::vector<std::string>{"202207|650002|105|4442.0000"});
+  EXPECT_EQ(storedLines("code = '650001'"), firstPersonLines);
 }
 
 }  // namespace

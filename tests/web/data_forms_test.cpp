@@ -366,7 +366,7 @@ TEST_F(DataFormsTest, EditorTextThatIsNoEntryIsLookedUpOnlyWhenTheColumnAsks) {
 TEST_F(DataFormsTest, NavigatorDeleteAsksFirstAndDeletesOnlyOnYes) {
   pressNav("delete");
   ASSERT_EQ(client->boxes().size(), 1u);
-  EXPECT_EQ(client->boxes()[0].text, "Delete record?");
+  EXPECT_EQ(client->boxes()[0].text, web::deleteQuestion(""));
   EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
   client->answer(web::mrNo);
   EXPECT_EQ(column(1).size(), 3u);

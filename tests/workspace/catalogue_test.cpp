@@ -124,6 +124,51 @@ TEST_F(CatalogueTest, SortingIsByOneColumnAtATime) {
   EXPECT_EQ(order[0].fieldName, "lsname");
 }
 
+// The status is a yes/no column: a check box in the row editor, ticked or
+// not, and never stored as NULL.
+TEST_F(CatalogueTest, TheStatusIsEditedWithACheckBoxAndStoredAsYesOrNoNeverNull) {
+  TestClient client(app());
+  signInAs(client);
+  client.find("UniTabSheet5").activate();
+  const Json columns = client.find("UniDBGrid2").prop("columns");
+  for (const Json& column : columns) {
+    EXPECT_EQ(column.value("check", false), column["field"] == "cstat") << column["field"];
+  }
+  selectItem(client, "103");
+  const auto stored = [&] { return scalar("SELECT cstat + 0 FROM datalist WHERE lcode = '103'"); };
+  ASSERT_EQ(stored(), "1");
+
+  struct Case {
+    Json sent;  // what the row editor sends for the status
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {false, "0", ""},
+      {true, "1", "✓"},
+      {"", "0", ""},
+      {"✓", "1", "✓"},  // a text of the shown mark, or none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sent.dump());
+    press(client, "edit");
+    // The row editor ticks the box of a set status.
+    EXPECT_EQ(client.find("UniDBGrid2").extra()["editValues"]["cstat"], stored() == "1" ? "✓" : "");
+    saveRow(client, {{"cstat", c.sent}});
+    EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().at(0);
+    EXPECT_EQ(state(client), "browse");
+    EXPECT_EQ(stored(), c.stored);
+    const Json row = client.find("UniDBGrid2").extra()["rows"][currentRow(client, "UniDBGrid2")];
+    EXPECT_EQ(row[4], c.shown);
+  }
+
+  // A new item saved with its box unticked is stored as "no".
+  press(client, "insert");
+  saveRow(client, {{"lcode", "213"}, {"lcase", "2"}, {"lname", "ทดสอบ"}, {"cstat", false}});
+  EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().at(0);
+  EXPECT_EQ(scalar("SELECT cstat + 0 FROM datalist WHERE lcode = '213'"), "0");
+}
+
 TEST_F(CatalogueTest, CellsAreEditedOnlyAfterTheNavigatorsEdit) {
   TestClient client(app());
   signInAs(client);
@@ -149,7 +194,7 @@ TEST_F(CatalogueTest, DeletionTakesYesThenOkAndNoAtEitherStepKeepsTheItem) {
 
   // No to the navigator's question: the catalogue's own box never comes.
   press(client, "delete");
-  EXPECT_EQ(client.boxTexts(), std::vector<std::string>{"Delete record?"});
+  EXPECT_EQ(client.boxTexts(), std::vector<std::string>{"ลบรายการนี้หรือไม่?"});
   client.answer(web::mrNo);
   EXPECT_TRUE(client.boxes().empty());
   EXPECT_EQ(stored(), "1");

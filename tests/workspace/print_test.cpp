@@ -54,12 +54,13 @@ TEST_F(PrintTest, EachPrintMakesANewDocumentShownInTheDocumentsTab) {
   EXPECT_EQ(client.activePage("UniPageControl4"), "UniTabSheet8");
 }
 
-TEST_F(PrintTest, TheFilteredRegisterGivesItsSlipsAndEndsOnItsLastPerson) {
+TEST_F(PrintTest, TheFilteredRegisterGivesItsSlipsAndStaysOnItsPerson) {
   TestClient client(app());
   signInAs(client);
   client.find("UniEdit5").type("สำนักปลัด");
   ASSERT_EQ(column(client, "UniDBGrid1", 0),
             (std::vector<std::string>{"650001", "650005", "650008"}));
+  client.find("UniDBGrid1").raise("select", {{"row", 1}});
   const auto words = report::testing::readPdfLines(print(client), true);
   int pages = 0;
   for (const auto& w : words) pages = std::max(pages, w.page);
@@ -68,10 +69,64 @@ TEST_F(PrintTest, TheFilteredRegisterGivesItsSlipsAndEndsOnItsLastPerson) {
   EXPECT_TRUE(has(words, 2, "650005"));
   EXPECT_TRUE(has(words, 3, "650008"));
 
+  // The walk over the register ends where it began, the entry lists on
+  // that person's lines.
   TMainForm& f = form(client);
-  EXPECT_EQ(f.UniQuery1->value("code").asText(), "650008");
+  EXPECT_EQ(f.UniQuery1->value("code").asText(), "650005");
+  EXPECT_EQ(currentRow(client, "UniDBGrid1"), 1);
+  EXPECT_EQ(f.UniQuery3->params().byName("code").value.asText(), "650005");
+  EXPECT_EQ(f.UniQuery4->params().byName("code").value.asText(), "650005");
+}
+
+// Walking the register would post the edit or drop the unsaved line: the
+// print is refused and every list stays as it was.
+TEST_F(PrintTest, APrintWhileALineIsUnsavedIsRefusedAndChangesNothing) {
+  struct Case {
+    const char* what;
+    const char* component;
+    const char* event;
+    web::Json args;
+    const char* grid;
+  };
+  const Case cases[] = {
+      {"a new income line", "UniDBNavigator2", "press", {{"button", "insert"}}, "UniDBGrid3"},
+      {"a deduction line in edit", "UniDBNavigator4", "press", {{"button", "edit"}}, "UniDBGrid4"},
+      {"the person in edit", "UniBitBtn5", "click", web::Json::object(), "UniDBGrid1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestClient client(app());
+    signInAs(client);
+    client.find("UniDBGrid1").raise("select", {{"row", 2}});
+    const web::Json shown = client.find("UniURLFrame1").prop("url");
+    client.find(c.component).raise(c.event, c.args);
+    const std::string state = client.find(c.grid).extra()["state"];
+    ASSERT_NE(state, "browse");
+    const web::Json rows = client.find(c.grid).extra()["rows"];
+
+    client.find("UniBitBtn7").click();
+    EXPECT_EQ(client.boxTexts(),
+              std::vector<std::string>{"กรุณาบันทึกหรือยกเลิกรายการที่กำลังแก้ไขก่อนพิมพ์สลิป"});
+    EXPECT_EQ(client.find(c.grid).extra()["state"], state);
+    EXPECT_EQ(client.find(c.grid).extra()["rows"], rows);
+    EXPECT_EQ(form(client).UniQuery1->value("code").asText(), "650003");
+    EXPECT_EQ(client.find("UniURLFrame1").prop("url"), shown);
+  }
+}
+
+// A print that fails while it walks the register (the lines' table gone from
+// under it) still puts the register back on its person.
+TEST_F(PrintTest, APrintThatFailsMidWayLeavesTheRegisterOnItsPerson) {
+  TestClient client(app());
+  signInAs(client);
+  client.find("UniDBGrid1").raise("select", {{"row", 2}});
+  execute("ALTER TABLE payment RENAME TO payment_away");
+  client.find("UniBitBtn7").click();
+  ASSERT_FALSE(client.boxes().empty());
+  EXPECT_EQ(client.boxes()[0].text.rfind(TMainForm::kPrintFailedMessage, 0), 0u)
+      << client.boxes()[0].text;
+  EXPECT_EQ(form(client).UniQuery1->value("code").asText(), "650003");
   EXPECT_EQ(currentRow(client, "UniDBGrid1"), 2);
-  EXPECT_EQ(f.UniQuery3->params().byName("code").value.asText(), "650008");
 }
 
 TEST_F(PrintTest, HeadingFollowsThePickerWhileTheLinesStayThoseOfTheLastSearch) {

@@ -237,6 +237,34 @@ TEST_F(RegisterTest, DeletionWaitsForOkAndKeepsThePersonsPaymentLines) {
   EXPECT_EQ(scalar("SELECT count(*) FROM payment WHERE code = '650003'"), lines);
 }
 
+// The answer may come after the user moved on: it deletes the person it asked
+// about, never the one now current, and nobody once the list was fetched anew.
+TEST_F(RegisterTest, ADeletionAnsweredAfterAMoveDeletesThePersonAskedAboutOrNobody) {
+  TestClient client(app());
+  signInAs(client);
+  selectPerson(client, "650003");
+  client.find("UniBitBtn1").click();
+  ASSERT_EQ(client.boxes().size(), 1u);
+  selectPerson(client, "650005");
+  client.answer(web::mrOk);
+  EXPECT_EQ(scalar("SELECT count(*) FROM employees WHERE code = '650003'"), "0");
+  EXPECT_EQ(scalar("SELECT count(*) FROM employees WHERE code = '650005'"), "1");
+  EXPECT_EQ(codes(client), (std::vector<std::string>{"650001", "650002", "650004", "650005",
+                                                     "650006", "650007", "650008"}));
+  EXPECT_EQ(form(client).UniQuery1->value("code").asText(), "650005");
+
+  // Fetched anew (the refresh button) before the answer: the row asked about
+  // is gone, so nobody is deleted.
+  selectPerson(client, "650006");
+  client.find("UniBitBtn1").click();
+  ASSERT_EQ(client.boxes().size(), 1u);
+  client.find("UniBitBtn2").click();
+  client.answer(web::mrOk);
+  EXPECT_EQ(scalar("SELECT count(*) FROM employees WHERE code IN ('650005', '650006')"), "2");
+  EXPECT_EQ(codes(client), (std::vector<std::string>{"650001", "650002", "650004", "650005",
+                                                     "650006", "650007", "650008"}));
+}
+
 TEST_F(RegisterTest, ToolBarButtonsFollowTheListsState) {
   TestClient client(app());
   signInAs(client);

@@ -15,6 +15,7 @@ let seq = 0;
 let pending = [];             // events waiting for the next request
 const MAX_EVENTS = 64;        // most events one request may carry
 let inFlight = false;
+let blocking = false;         // the request in flight carries a user's gesture
 let ended = false;
 let invalidMessage = boot.invalidSessionMessage;
 const flushers = new Set();   // edit boxes with typed text not yet reported
@@ -24,8 +25,13 @@ const settled = new Set();    // run once every event raised so far is answered
 
 export function raise(id, event, args = {}, { flush = true } = {}) {
   if (ended) return;
+  // A gesture made while a gesture's request runs is dropped, not replayed
+  // later against rows that may have changed meanwhile; a box's reported
+  // value (flush off) is kept, so typed text is never lost, and reporting it
+  // keeps nobody from typing on.
+  if (blocking && flush) return;
   if (flush) for (const f of [...flushers]) f();
-  pending.push({ c: id, e: event, a: args });
+  pending.push({ event: { c: id, e: event, a: args }, gesture: flush });
   pump();
 }
 
@@ -38,14 +44,15 @@ async function pump(init = false) {
   if (inFlight || ended || (!init && pending.length === 0)) return;
   inFlight = true;
   // The server takes at most 64 events a request; the rest go in the next.
-  const body = JSON.stringify({ seq: ++seq, init, events: pending.splice(0, MAX_EVENTS) });
-  document.body.classList.add('q-busy');
+  const batch = pending.splice(0, MAX_EVENTS);
+  const body = JSON.stringify({ seq: ++seq, init, events: batch.map((queued) => queued.event) });
+  busy(init || batch.some((queued) => queued.gesture));
   try {
     const answer = await sendWithRetry(body);
     if (answer) apply(answer);
   } finally {
     inFlight = false;
-    document.body.classList.remove('q-busy');
+    if (!pending.length || ended) busy(false);
   }
   if (pending.length && !ended) {
     pump();
@@ -86,6 +93,41 @@ async function sendWithRetry(body) {
       await new Promise(r => setTimeout(r, 700 * (attempt + 1)));
     }
   }
+}
+
+// ---- the busy layer ---------------------------------------------------------
+// While a request runs the page takes no clicks or keys: a cover blocks them
+// at once and, should the answer be slow, shows itself with a note.
+
+const BUSY_SHOW_AFTER = 150;
+const busyCover = document.createElement('div');
+busyCover.className = 'q-busy-cover';
+busyCover.hidden = true;
+const busyNote = document.createElement('div');
+busyNote.className = 'q-busy-note';
+busyNote.textContent = 'กำลังทำงาน...';
+busyCover.appendChild(busyNote);
+document.body.appendChild(busyCover);
+let busyTimer = null;
+
+function busy(on) {
+  if (on && blocking) return;  // covered still, from the batch before
+  blocking = on;
+  document.body.classList.toggle('q-busy', on);
+  clearTimeout(busyTimer);
+  busyCover.classList.remove('q-busy-shown');
+  busyCover.hidden = !on;
+  if (on) busyTimer = setTimeout(() => busyCover.classList.add('q-busy-shown'), BUSY_SHOW_AFTER);
+}
+
+// Keys and clicks that reach the page while busy (a focused box, a key held
+// down) go nowhere.
+for (const type of ['keydown', 'keypress', 'keyup', 'click', 'dblclick', 'mousedown', 'pointerdown', 'contextmenu', 'paste', 'drop']) {
+  window.addEventListener(type, (e) => {
+    if (!blocking || ended) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  }, true);
 }
 
 function showStatus(text) {

@@ -40,18 +40,21 @@ export const grid = {
       ctx.whenSettled(() => { clearTimeout(timer); mask.hidden = true; });
       ctx.raise(n.id, event, args);
     };
+    // An event that acts on a row names the row shown (its mark): the server
+    // refuses it when another row is there by the time it runs.
+    const select = (row) => ctx.raise(n.id, 'select', { row, mark: grid.markOf(n, row) });
     body.addEventListener('click', (e) => {
       const tr = e.target.closest('tr[data-row]');
-      if (tr && !e.target.closest('.q-roweditor')) ctx.raise(n.id, 'select', { row: Number(tr.dataset.row) });
+      if (tr && !e.target.closest('.q-roweditor')) select(Number(tr.dataset.row));
     });
     body.addEventListener('dblclick', (e) => {
-      if (e.target.closest('tr[data-row]') && n.props.editing) ctx.raise(n.id, 'edit');
+      if (e.target.closest('tr[data-row]') && n.props.editing) ctx.raise(n.id, 'edit', { mark: grid.markOf(n, n.data.current) });
     });
     root.addEventListener('keydown', (e) => {
       if (e.target.closest('.q-roweditor')) return;
       const cur = n.data.current;
-      if (e.key === 'ArrowDown' && cur + 1 < n.data.rows.length) ctx.raise(n.id, 'select', { row: cur + 1 });
-      else if (e.key === 'ArrowUp' && cur > 0) ctx.raise(n.id, 'select', { row: cur - 1 });
+      if (e.key === 'ArrowDown' && cur + 1 < n.data.rows.length) select(cur + 1);
+      else if (e.key === 'ArrowUp' && cur > 0) select(cur - 1);
       else return;
       e.preventDefault();
     });
@@ -83,6 +86,7 @@ export const grid = {
     }
     n.body.querySelector('tr.q-current')?.scrollIntoView({ block: 'nearest' });
   },
+  markOf(n, row) { return (n.data.marks || [])[row]; },
   editing(n, state) { return !!n.props.rowEditor && (state === 'edit' || state === 'insert'); },
   markCurrent(n, index, on) {
     const tr = n.body.querySelector(`tr[data-row="${index}"]`);
@@ -208,6 +212,16 @@ export const grid = {
         first = first || ed.el.querySelector('input');
       } else if (c.readOnly) {
         td.textContent = values[c.field] ?? '';
+      } else if (c.check) {
+        // A yes/no field is ticked or not; unticked is "no", never empty.
+        const box = el('input');
+        box.type = 'checkbox';
+        box.checked = !!values[c.field];
+        box.setAttribute('aria-label', c.title);
+        td.classList.add('q-grid-check');
+        td.appendChild(box);
+        readers[c.field] = () => box.checked;
+        first = first || box;
       } else {
         const input = el('input');
         input.value = values[c.field] ?? '';
@@ -225,13 +239,14 @@ export const grid = {
     const post = () => {
       const out = {};
       for (const [f, read] of Object.entries(readers)) out[f] = read();
-      ctx.raise(n.id, 'post', { values: out });
+      ctx.raise(n.id, 'post', { values: out, mark: grid.markOf(n, n.data.current) });
     };
+    const drop = () => ctx.raise(n.id, 'cancel', { mark: grid.markOf(n, n.data.current) });
     save.addEventListener('click', post);
-    cancel.addEventListener('click', () => ctx.raise(n.id, 'cancel'));
+    cancel.addEventListener('click', drop);
     tr.addEventListener('keydown', (e) => {
       if (e.key === 'Enter' && !e.target.closest('.q-dblookup-open')) { e.preventDefault(); post(); }
-      if (e.key === 'Escape') { e.preventDefault(); ctx.raise(n.id, 'cancel'); }
+      if (e.key === 'Escape') { e.preventDefault(); drop(); }
     });
     actions.append(save, cancel);
     tr.appendChild(actions);

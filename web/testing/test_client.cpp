@@ -113,6 +113,20 @@ void View::pick(const data::DateTime& date) {
 }
 
 void View::raise(const std::string& event, const Json& args) {
+  // As the browser does, a grid's event that acts on a row carries the mark
+  // of the row it was shown (the clicked one, else the current one).
+  const bool actsOnRow =
+      event == "select" || event == "edit" || event == "post" || event == "cancel";
+  if (kind() == "grid" && actsOnRow && args.is_object() && !args.contains("mark")) {
+    const Json& marks = extra().value("marks", Json::array());
+    const int row = event == "select" ? args.value("row", -1) : extra().value("current", -1);
+    if (row >= 0 && row < static_cast<int>(marks.size())) {
+      Json marked = args;
+      marked["mark"] = marks[static_cast<std::size_t>(row)];
+      client_->send(id_, event, marked);
+      return;
+    }
+  }
   client_->send(id_, event, args);
 }
 
