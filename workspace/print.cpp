@@ -79,6 +79,9 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
       return;
     }
   }
+  // One month per slip: the heading reads the picker, so the lines must be
+  // the picker's month too.
+  searchIfPickerMoved();
   const RegisterPlace place(*UniQuery1);
   UniPageControl1->setActivePage(UniTabSheet3);
   const std::filesystem::path filesFolder(UniMainModule()->server().filesFolderPath());

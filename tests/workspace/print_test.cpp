@@ -129,7 +129,7 @@ TEST_F(PrintTest, APrintThatFailsMidWayLeavesTheRegisterOnItsPerson) {
   EXPECT_EQ(currentRow(client, "UniDBGrid1"), 2);
 }
 
-TEST_F(PrintTest, HeadingFollowsThePickerWhileTheLinesStayThoseOfTheLastSearch) {
+TEST_F(PrintTest, APrintAfterMovingThePickerSearchesFirstSoHeadingAndLinesAgree) {
   TestClient client(app());
   signInAs(client);
   client.find("UniEdit1").type("650001");
@@ -139,22 +139,28 @@ TEST_F(PrintTest, HeadingFollowsThePickerWhileTheLinesStayThoseOfTheLastSearch) 
       "UPDATE payment SET money = 12345.67 WHERE id = (SELECT min(id) FROM payment "
       "WHERE code = '650001' AND montid = '202207' AND lcode = '101')");
   client.find("UniButton4").click();
+  const auto july = report::testing::readPdfLines(print(client), true);
+  EXPECT_TRUE(has(july, 1, "กรกฎาคม"));
+  EXPECT_TRUE(has(july, 1, "12,345.67"));
 
   struct Case {
     data::DateTime picked;
     const char* month;
     const char* year;
+    const char* listed;
   };
-  for (const Case& c : {Case{data::DateTime::date(2022, 12, 15), "ธันวาคม", "2565"},
-                        Case{data::DateTime::date(2024, 1, 20), "มกราคม", "2567"}}) {
+  for (const Case& c : {Case{data::DateTime::date(2022, 8, 15), "สิงหาคม", "2565", "202208"},
+                        Case{data::DateTime::date(2024, 1, 20), "มกราคม", "2567", "202401"}}) {
     SCOPED_TRACE(c.month);
     client.find("UniTabSheet4").activate();
     client.find("UniDateTimePicker1").pick(c.picked);
     const auto words = report::testing::readPdfLines(print(client), true);
     EXPECT_TRUE(has(words, 1, c.month));
     EXPECT_TRUE(has(words, 1, c.year));
-    EXPECT_TRUE(has(words, 1, "12,345.67"));
-    EXPECT_EQ(f.UniQuery3->params().byName("montid").value.asText(), "202207");
+    // July's lines never print under another month's heading.
+    EXPECT_FALSE(has(words, 1, "12,345.67"));
+    EXPECT_EQ(f.listedMonth(), c.listed);
+    EXPECT_EQ(f.UniQuery9->params().byName("montid").value.asText(), c.listed);
   }
 }
 
