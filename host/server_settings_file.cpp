@@ -1,5 +1,6 @@
 #include "host/server_settings_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -55,6 +56,9 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   r.read("sessionTimeoutMs", s.sessionTimeoutMs);
   r.read("workerThreads", s.workerThreads);
   r.read("maxSessions", s.maxSessions);
+  // Unless set, half the sessions may be pages nobody signed in to.
+  s.maxAnonymousSessions = std::max(1, s.maxSessions / 2);
+  r.read("maxAnonymousSessions", s.maxAnonymousSessions);
   r.read("trustedProxy", s.trustedProxy);
   r.read("bindAddress", s.bindAddress);
   const Reader throttle = r.section("signInThrottle");
@@ -100,4 +104,10 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   // No worker or no room for a session would leave a server that answers nobody.
   if (s.workerThreads <= 0) throw std::runtime_error(file.string() + ": bad workerThreads");
   if (s.maxSessions <= 0) throw std::runtime_error(file.string() + ": bad maxSessions");
+  // At the budget's end a newcomer ends an older page nobody signed in to;
+  // room below maxSessions is what is left for those who work.
+  if (s.maxAnonymousSessions <= 0 ||
+      (root.contains("maxAnonymousSessions") && s.maxAnonymousSessions >= s.maxSessions)) {
+    throw std::runtime_error(file.string() + ": bad maxAnonymousSessions");
+  }
 }

@@ -8,8 +8,9 @@ class TUniServerModule;
 // Keys that are absent keep their defaults; a file that cannot be read or
 // has a value of the wrong kind raises std::runtime_error naming the key.
 // Recognised keys: port, ssl {enabled, certFile, keyFile, rootCertFile},
-// sessionTimeoutMs, workerThreads, maxSessions, trustedProxy, bindAddress, signInThrottle
-// {maxFailures, windowSeconds, firstWaitMs, longestWaitMs}, format {thousandSeparator,
-// decimalSeparator, currencyString}, odbcDriver, connection {provider, server,
-// database, userName, password, port}, databasePassword, settingsPageAddresses.
+// sessionTimeoutMs, workerThreads, maxSessions, maxAnonymousSessions,
+// trustedProxy, bindAddress, signInThrottle {maxFailures, windowSeconds,
+// firstWaitMs, longestWaitMs}, format {thousandSeparator, decimalSeparator,
+// currencyString}, odbcDriver, connection {provider, server, database,
+// userName, password, port}, databasePassword, settingsPageAddresses.
 void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule& module);

@@ -1,6 +1,5 @@
 #include "session/main_module.h"
 
-#include "data/errors.h"
 #include "db/apply_connection_settings.h"
 #include "web/framework.h"
 
@@ -40,18 +39,11 @@ TUniMainModule::TUniMainModule(web::ServerModule& server, const SessionSettings&
 }
 
 void TUniMainModule::created() {
-  try {
-    UniConnection1.connect();
-    UniQuery14.params().setValue("groupdata", nullptr);
-    UniQuery14.open();
-  } catch (const data::DataError& e) {
-    // Sign-in re-points the connection through the settings file, so a
-    // stored database that cannot be opened or read (a SQLite file opens
-    // even when it holds no tables) must not keep the session from starting.
-    UniQuery14.close();
-    UniConnection1.disconnect();
-    server().log().write(std::string("Session database connection failed: ") + e.what());
-  }
+  // Nothing connects here: a session nobody signs in to holds its login form
+  // and no database resources. The connection opens on first use: the
+  // sign-in re-points it through the settings file and connects, and the
+  // workspace opens the employee list with the signed-in user's group.
+  UniQuery14.params().setValue("groupdata", nullptr);
   UniMainModuleCreate(this);
 }
 

@@ -23,10 +23,10 @@ class TUniMainModule : public web::SessionModule {
   // connects nothing yet. Both arguments outlive the module.
   TUniMainModule(web::ServerModule& server, const SessionSettings& settings);
 
-  // Session start: opens the connection with the stored settings, opens the
-  // (empty) employee list and runs the creation handler. A database that
-  // cannot be opened or read is logged and the connection left closed, so the
-  // login form still appears.
+  // Session start: runs the creation handler and opens nothing, so that a
+  // login page costs no connection and a stored database that cannot be
+  // opened never keeps the login form from appearing. The connection opens
+  // when first used (the sign-in, or any query opened on it).
   void created() override;
 
   // The installation's settings every session shares.

@@ -36,6 +36,10 @@ struct ServerSettings {
   // New pages are refused while this many sessions live (a flood of page
   // requests must not exhaust the server's memory).
   int maxSessions = 2000;
+  // Sessions nobody has signed in to that may live at once, below
+  // maxSessions: a newcomer beyond it ends the oldest of them, so pages
+  // fetched from many addresses never crowd out those who work.
+  int maxAnonymousSessions = 1000;
   int requestTimeoutMs = 30000;
   SslOptions ssl;
   std::string title = "New Application";

@@ -35,6 +35,8 @@ TEST_F(HostSettings, DefaultsWithoutASettingsFile) {
   EXPECT_EQ(m.settings.ssl.rootCertFile, "root.pem");
   EXPECT_EQ(m.settings.connectionErrorMessage, "Connection Error");
   EXPECT_EQ(m.settings.connectionRetryMessage, "Retrying...");
+  EXPECT_EQ(m.settings.maxSessions, 2000);
+  EXPECT_EQ(m.settings.maxAnonymousSessions, 1000);
   EXPECT_EQ(m.sessionSettings.storedConnection.providerName, "SQL Server");
   EXPECT_EQ(m.sessionSettings.storedConnection.database, "QuendarDB");
   EXPECT_EQ(m.sessionSettings.storedConnection.userName, "sa");
@@ -73,6 +75,24 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
   data::setFormatSettings({});
 }
 
+TEST_F(HostSettings, TheAnonymousBudgetIsHalfTheSessionsUnlessSetBelowThem) {
+  struct Case {
+    const char* text;
+    int maxSessions;
+    int maxAnonymousSessions;
+  };
+  for (const Case& c :
+       {Case{"{}", 2000, 1000}, Case{R"({"maxSessions": 300})", 300, 150},
+        Case{R"({"maxSessions": 1})", 1, 1}, Case{R"({"maxAnonymousSessions": 1999})", 2000, 1999},
+        Case{R"({"maxSessions": 50, "maxAnonymousSessions": 10})", 50, 10}}) {
+    writeSettings(c.text);
+    TUniServerModule m;
+    m.firstInit(dir / "quendar-salary");
+    EXPECT_EQ(m.settings.maxSessions, c.maxSessions) << c.text;
+    EXPECT_EQ(m.settings.maxAnonymousSessions, c.maxAnonymousSessions) << c.text;
+  }
+}
+
 TEST_F(HostSettings, BadFilesAreRefusedWithTheReason) {
   struct Case {
     const char* text;
@@ -83,7 +103,11 @@ TEST_F(HostSettings, BadFilesAreRefusedWithTheReason) {
         Case{R"({"ssl": true})", "\"ssl\""}, Case{R"({"port": 70000})", "bad port"},
         Case{R"({"sessionTimeoutMs": 0})", "bad sessionTimeoutMs"},
         Case{R"({"workerThreads": 0})", "bad workerThreads"},
-        Case{R"({"maxSessions": -1})", "bad maxSessions"}}) {
+        Case{R"({"maxSessions": -1})", "bad maxSessions"},
+        Case{R"({"maxAnonymousSessions": 0})", "bad maxAnonymousSessions"},
+        Case{R"({"maxAnonymousSessions": 2000})", "bad maxAnonymousSessions"},
+        Case{R"({"maxSessions": 100, "maxAnonymousSessions": 150})", "bad maxAnonymousSessions"},
+        Case{R"({"maxAnonymousSessions": "many"})", "\"maxAnonymousSessions\""}}) {
     writeSettings(c.text);
     TUniServerModule m;
     try {

@@ -11,27 +11,23 @@ using web::testing::TestClient;
 
 class SessionStart : public SignInFixture {
  protected:
-  // A session whose stored database could not serve it: the login form shows,
-  // no box, the connection closed, the person list not open, one log line.
+  // A session nobody has signed in to yet: the login form shows, no box,
+  // nothing of the database open.
   void expectLoginFormOnAClosedConnection(TestClient& client, TUniMainModule& m) const {
     EXPECT_FALSE(client.ended());
     EXPECT_EQ(client.formName(), "UniLoginForm1");
     EXPECT_TRUE(client.boxes().empty());
     EXPECT_FALSE(m.UniConnection1.connected());
     EXPECT_FALSE(m.UniQuery14.active());
-    EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
   }
 };
 
-TEST_F(SessionStart, OpensTheStoredConnectionAndAnEmptyEmployeeList) {
+TEST_F(SessionStart, OpensNothingUntilSignInThenTheWorkspaceOpensTheGroupsEmployees) {
   TestClient client(app());
   TUniMainModule& m = module(client);
-  EXPECT_EQ(client.formName(), "UniLoginForm1");
+  expectLoginFormOnAClosedConnection(client, m);
   EXPECT_EQ(client.title(), "E-service Quendar");
-  EXPECT_TRUE(m.UniConnection1.connected());
-  EXPECT_EQ(m.UniConnection1.database(), databaseFile().string());
-  EXPECT_TRUE(m.UniQuery14.active()) << "open with groupdata unset";
-  EXPECT_TRUE(m.UniQuery14.isEmpty());
+  EXPECT_EQ(m.UniConnection1.database(), databaseFile().string()) << "pointed, not opened";
   for (data::Query* closed : {&m.UniQuery11, &m.UniQuery12, &m.UniQuery13}) {
     EXPECT_FALSE(closed->active());
   }
@@ -39,6 +35,20 @@ TEST_F(SessionStart, OpensTheStoredConnectionAndAnEmptyEmployeeList) {
   EXPECT_EQ(m.UniDataSource14.dataset(), nullptr);
   for (const std::string* field : {&m.UserName, &m.UserCode, &m.UserPassword, &m.GroupData}) {
     EXPECT_EQ(*field, "");
+  }
+  // Using the login form without signing in opens nothing either.
+  client.find("UniEdit1").type("payroll1");
+  client.pressKey(web::keys::kF2);
+  EXPECT_FALSE(m.UniConnection1.connected());
+
+  signIn(client, "payroll1", "1234");
+  EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().front();
+  EXPECT_EQ(client.formName(), "MainForm");
+  EXPECT_TRUE(m.UniConnection1.connected());
+  EXPECT_TRUE(m.UniQuery14.active());
+  EXPECT_GT(m.UniQuery14.recordCount(), 0);
+  for (m.UniQuery14.first(); !m.UniQuery14.eof(); m.UniQuery14.next()) {
+    EXPECT_EQ(m.UniQuery14.fieldByName("groupdata").asText(), "01");
   }
 }
 
@@ -73,11 +83,19 @@ TEST_F(SessionStart, AStoredDatabaseThatOpensButCannotBeReadStillShowsTheLoginFo
 TEST_F(SessionStart, AFailedDatabaseLoginIsLoggedWithoutItsPassword) {
   writeServerSettings(R"({"connection": {"server": "127.0.0.1", "port": 1,
                                          "password": "Stored#Db-9"}})");
+  // Without a settings file the sign-in uses the stored connection, which is
+  // tried only then.
+  writeSettings(std::nullopt);
   TestClient client(app());
+  expectLoginFormOnAClosedConnection(client, module(client));
+  signIn(client, "payroll1", "1234");
   EXPECT_EQ(client.formName(), "UniLoginForm1");
+  ASSERT_FALSE(client.boxes().empty());
+  EXPECT_EQ(client.boxes().back().type, "error");
   EXPECT_FALSE(module(client).UniConnection1.connected());
-  EXPECT_EQ(logLines("Session database connection failed").size(), 1u);
+  EXPECT_FALSE(logLines("Error in session").empty());
   EXPECT_TRUE(logLines("Stored#Db-9").empty());
+  for (const auto& box : client.boxTexts()) EXPECT_EQ(box.find("Stored#Db-9"), std::string::npos);
 }
 
 TEST_F(SessionStart, SessionsOfDifferentGroupsKeepTheirOwnGroupAndPersons) {

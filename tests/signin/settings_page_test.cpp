@@ -86,6 +86,8 @@ TEST_F(SettingsFile, TheRevealKeyWorksWithAnyModifiersAndNoOtherKeyDoes) {
   }
   for (int other : {web::keys::kF1, web::keys::kF2, 119 /* F8 */, 121 /* F10 */, int{'X'}}) {
     TestClient client(app());
+    // As after a failed sign-in: the connection is open, and stays so.
+    module(client).UniConnection1.connect();
     client.pressKey(other, {true, true, true});
     EXPECT_EQ(client.activePage("UniPageControl1"), "UniTabSheet1") << other;
     EXPECT_EQ(client.find("UniTabSheet3").prop("tabVisible"), false) << other;
@@ -171,6 +173,8 @@ TEST_F(SettingsFile, AFailedWriteShowsTheErrorInsteadOfSuccessAndKeepsTheFile) {
 
 TEST_F(SettingsFile, OtherAddressesCannotRevealTestOrSave) {
   TestClient client(app(), "192.168.1.50");
+  // As after a failed sign-in: the connection is open, and nothing here closes it.
+  module(client).UniConnection1.connect();
   client.pressKey(kF9);
   EXPECT_EQ(client.activePage("UniPageControl1"), "UniTabSheet1");
   EXPECT_EQ(client.find("UniTabSheet3").prop("tabVisible"), false);
@@ -220,6 +224,7 @@ TEST_F(SettingsFile, AnIPv4AddressWrittenAsIPv6MappedCountsAsIPv4) {
 TEST_F(SettingsFile, RevealingWithTheFileMissingOnlyLogsIt) {
   writeSettings(std::nullopt);
   TestClient client(app());
+  module(client).UniConnection1.connect();
   client.pressKey(kF9);
   EXPECT_EQ(client.activePage("UniPageControl1"), "UniTabSheet3");
   EXPECT_EQ(client.find("UniEdit3").text(), "");

@@ -17,9 +17,15 @@ constexpr const char* kNotFound = "ไม่พบผู้ใช้งานห
 // One browser page: its session and the login form's component ids.
 class Browser {
  public:
-  Browser(int port, std::string forwardedFor = {}) : http_("127.0.0.1", port) {
+  Browser(int port, const std::string& forwardedFor = {})
+      : Browser(port, forwardedFor.empty() ? testhttp::Headers()
+                                           : testhttp::Headers{{"X-Forwarded-For", forwardedFor}}) {
+  }
+  // Every request carries the headers (X-Forwarded-For lines, say), as
+  // through a proxy.
+  Browser(int port, testhttp::Headers headers)
+      : http_("127.0.0.1", port), extra_(std::move(headers)) {
     http_.set_timeout(std::chrono::seconds(10));
-    if (!forwardedFor.empty()) extra_.emplace("X-Forwarded-For", forwardedFor);
     auto page = http_.Get("/", extra_);
     EXPECT_TRUE(page && page->status == 200);
     key = field(page->body, "key");
@@ -27,6 +33,7 @@ class Browser {
     const std::string setCookie = page->get_header_value("Set-Cookie");
     cookie_ = setCookie.substr(0, setCookie.find(';'));
     const Json first = send(Json::array(), true);
+    formName = first["ops"][1]["node"]["name"];
     collect(first["ops"][1]["node"]);
   }
 
@@ -69,6 +76,8 @@ class Browser {
   const std::string& id(const std::string& name) const { return ids_.at(name); }
 
   std::string key;
+  // The form the first answer showed.
+  std::string formName;
   Json last;
 
  private:
@@ -182,6 +191,122 @@ TEST_F(SignInOverHttp, TheIpv4TrustedProxyIsHonouredAndItsClientsKeepOffTheSetti
   auto& localForm =
       dynamic_cast<TUniLoginForm1&>(*app().app().sessions().find(local.key)->forms().front());
   EXPECT_TRUE(localForm.UniTabSheet3->tabVisible());
+}
+
+TEST_F(SignInOverHttp, TheSettingsPageGoesByTheLastHopTheTrustedProxyAdded) {
+  const int port = start();
+  constexpr const char* kForwarded = "X-Forwarded-For";
+  struct Case {
+    const char* what;
+    const char* trustedProxy;
+    testhttp::Headers headers;
+    const char* client;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"one line", "127.0.0.1", {{kForwarded, "198.51.100.7"}}, "198.51.100.7", false},
+      {"one line from the proxy's host",
+       "127.0.0.1",
+       {{kForwarded, "127.0.0.1"}},
+       "127.0.0.1",
+       true},
+      {"a chain with a spoofed first entry",
+       "127.0.0.1",
+       {{kForwarded, "127.0.0.1, 198.51.100.7"}},
+       "198.51.100.7",
+       false},
+      {"the client's spoofed line before the proxy's",
+       "127.0.0.1",
+       {{kForwarded, "127.0.0.1"}, {kForwarded, "198.51.100.7"}},
+       "198.51.100.7",
+       false},
+      {"two lines in the other order",
+       "127.0.0.1",
+       {{kForwarded, "198.51.100.7"}, {kForwarded, "127.0.0.1"}},
+       "127.0.0.1",
+       true},
+      {"a spoofed line before a chain",
+       "127.0.0.1",
+       {{kForwarded, "127.0.0.1"}, {kForwarded, "127.0.0.1, 203.0.113.5"}},
+       "203.0.113.5",
+       false},
+      {"an empty value: the peer", "127.0.0.1", {{kForwarded, ""}}, "127.0.0.1", true},
+      {"a last hop that is no address: the peer, not the entry before",
+       "127.0.0.1",
+       {{kForwarded, "198.51.100.7, not-an-address"}},
+       "127.0.0.1",
+       true},
+      {"the peer is not the trusted proxy",
+       "192.0.2.1",
+       {{kForwarded, "198.51.100.7"}},
+       "127.0.0.1",
+       true},
+      {"no trusted proxy", "", {{kForwarded, "198.51.100.7"}}, "127.0.0.1", true},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app().server().settings.trustedProxy = c.trustedProxy;
+    writeSettings(kDemoSettings);
+    Browser b(port, c.headers);
+    const auto session = app().app().sessions().find(b.key);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->identity().clientAddress, c.client);
+    b.send(Json::array({Browser::event(b.id("UniLoginForm1"), "keydown", {{"key", 120}})}));
+    auto& form = dynamic_cast<TUniLoginForm1&>(*session->forms().front());
+    EXPECT_EQ(form.UniTabSheet3->tabVisible(), c.allowed);
+    const std::string server = "saved-by-row-" + std::to_string(++row);
+    const Json saved = b.send({Browser::event(b.id("UniEdit3"), "change", {{"text", server}}),
+                               Browser::event(b.id("UniButton4"), "click")});
+    EXPECT_EQ(settingsText().find("DB_SERVER=" + server) != std::string::npos, c.allowed);
+    EXPECT_EQ(saved["boxes"].size(), c.allowed ? 2u : 0u) << saved["boxes"].dump();
+  }
+}
+
+TEST_F(SignInOverHttp, PagesFromManyAddressesEndTheOldestAnonymousOnesAndLockNobodyOut) {
+  const int port = start();
+  auto& s = app().server().settings;
+  s.maxSessions = 40;
+  s.maxAnonymousSessions = 12;
+  Browser worker(port, "203.0.113.6");
+  ASSERT_TRUE(worker.signIn("payroll2", "5678").empty());
+  ASSERT_TRUE(worker.signedIn());
+
+  // Fifteen addresses, three pages each: more than the budget, less than any
+  // address's own cap.
+  std::vector<std::unique_ptr<Browser>> visitors;
+  for (int address = 1; address <= 15; ++address) {
+    for (int page = 0; page < 3; ++page) {
+      visitors.push_back(std::make_unique<Browser>(port, "198.51.100." + std::to_string(address)));
+      EXPECT_EQ(visitors.back()->formName, "UniLoginForm1");
+    }
+  }
+  auto& sessions = app().app().sessions();
+  EXPECT_EQ(sessions.size(), 13u) << "the signed-in one and the budget's twelve";
+  for (std::size_t i = 0; i < visitors.size(); ++i) {
+    const auto session = sessions.find(visitors[i]->key);
+    ASSERT_EQ(session != nullptr, i >= 33) << "page " << i;
+    if (!session) continue;
+    const auto& m = dynamic_cast<const TUniMainModule&>(*session->module());
+    EXPECT_FALSE(m.UniConnection1.connected()) << "a login page holds no connection";
+    EXPECT_FALSE(m.UniQuery14.active());
+  }
+
+  // The signed-in session goes on working.
+  const Json answer = worker.send(Json::array());
+  EXPECT_FALSE(answer.contains("ended")) << answer.dump();
+  EXPECT_NE(sessions.find(worker.key), nullptr);
+
+  // A newcomer still gets the login form, ending the oldest page left, and
+  // signs in on its fresh session.
+  Browser newcomer(port, "192.0.2.44");
+  EXPECT_EQ(newcomer.formName, "UniLoginForm1");
+  EXPECT_EQ(sessions.find(visitors[33]->key), nullptr);
+  EXPECT_TRUE(newcomer.signIn("payroll1", "1234").empty());
+  EXPECT_TRUE(newcomer.signedIn());
+  const auto& m = dynamic_cast<const TUniMainModule&>(*sessions.find(newcomer.key)->module());
+  EXPECT_TRUE(m.UniConnection1.connected());
+  EXPECT_EQ(m.GroupData, "01");
 }
 
 TEST_F(SignInOverHttp, ADatabaseErrorBeforeSignInNamesNoFolderOfTheServer) {

@@ -83,8 +83,11 @@ class HttpAttack : public ::testing::Test {
     http->set_timeout(std::chrono::seconds(5));
   }
 
-  Page open() {
-    auto res = http->Get("/");
+  // A new page, through the trusted proxy for a client when one is named.
+  Page open(const std::string& forwardedFor = {}) {
+    testhttp::Headers headers;
+    if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
+    auto res = http->Get("/", headers);
     EXPECT_TRUE(res);
     EXPECT_EQ(res->status, 200);
     Page p;
@@ -114,6 +117,23 @@ class HttpAttack : public ::testing::Test {
     }
     EXPECT_TRUE(ids.count("NameEdit")) << res->body.substr(0, 300);
     return ids;
+  }
+
+  // Signs the page's session in through the test login form.
+  void signIn(const Page& p) {
+    const auto ids = loginIds(p);
+    auto res = postRaw(p, R"({"seq":1,"events":[{"c":")" + ids.at("NameEdit") +
+                              R"(","e":"change","a":{"text":"A"}},{"c":")" + ids.at("OkButton") +
+                              R"(","e":"click","a":{}}]})");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    ASSERT_TRUE(app->app().sessions().find(p.key)->signedIn());
+  }
+
+  // Whether the page's session still answers its events.
+  bool answers(const Page& p) {
+    auto res = postRaw(p, R"({"seq":99,"events":[]})");
+    return res && res->status == 200 && !Json::parse(res->body).contains("ended");
   }
 
   std::filesystem::path folder =
@@ -327,6 +347,49 @@ TEST_F(HttpAttack, SignedInSessionsDoNotCountAgainstTheAnonymousCap) {
   for (int i = 0; i < 40; ++i) open();
   EXPECT_NE(app->app().sessions().find(p.key), nullptr);
   EXPECT_EQ(app->app().sessions().size(), 21u);
+}
+
+TEST_F(HttpAttack, PagesFromManyAddressesEndTheOldestAnonymousSessionsNeverASignedInOne) {
+  start();
+  auto& s = app->server().settings;
+  s.trustedProxy = "127.0.0.1";
+  s.maxSessions = 12;
+  s.maxAnonymousSessions = 8;
+  const Page worker = open();
+  signIn(worker);
+  // One page per address: the per-address cap never holds them back.
+  std::vector<Page> pages;
+  for (int i = 1; i <= 30; ++i) {
+    pages.push_back(open("198.51.100." + std::to_string(i)));
+    ASSERT_FALSE(pages.back().key.empty()) << "page " << i << " was refused";
+  }
+  EXPECT_EQ(app->app().sessions().size(), 9u) << "the signed-in one and the budget's eight";
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(app->app().sessions().find(pages[i].key) != nullptr, i >= 22) << "page " << i;
+  }
+  EXPECT_TRUE(answers(worker));
+  EXPECT_TRUE(answers(pages.back()));
+  EXPECT_FALSE(answers(pages.front())) << "ended for a newcomer";
+}
+
+TEST_F(HttpAttack, ANewPageIsRefusedOnlyWhenSignedInSessionsFillTheTable) {
+  start();
+  app->server().settings.maxSessions = 3;
+  const Page first = open();
+  const Page second = open();
+  signIn(first);
+  signIn(second);
+  const Page anonymous = open();
+  // The table is full: the newcomer takes the anonymous session's place.
+  const Page newcomer = open();
+  EXPECT_EQ(app->app().sessions().find(anonymous.key), nullptr);
+  signIn(newcomer);
+  auto refused = http->Get("/");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(refused->get_header_value("Retry-After"), "60");
+  EXPECT_EQ(app->app().sessions().size(), 3u);
+  for (const Page* p : {&first, &second, &newcomer}) EXPECT_TRUE(answers(*p));
 }
 
 TEST_F(HttpAttack, ParallelPagesNeverPassTheSessionCap) {

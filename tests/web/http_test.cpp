@@ -279,15 +279,16 @@ std::string recordedAddress(web::testing::TestApp& app, testhttp::Client& http,
   return app.app().sessions().find(m[1])->identity().clientAddress;
 }
 
-TEST_F(HttpTest, NewPagesAreRefusedWhileTheSessionTableIsFull) {
+TEST_F(HttpTest, ANewPageInAFullTableEndsTheOldestAnonymousSession) {
   start();
   app->server().settings.maxSessions = 2;
-  open();
-  open();
-  auto res = http->Get("/");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 503);
+  const Browser oldest = open();
+  const Browser older = open();
+  const Browser newcomer = open();
   EXPECT_EQ(app->app().sessions().size(), 2u);
+  EXPECT_EQ(app->app().sessions().find(oldest.key), nullptr);
+  EXPECT_NE(app->app().sessions().find(older.key), nullptr);
+  EXPECT_NE(app->app().sessions().find(newcomer.key), nullptr);
 }
 
 TEST_F(HttpTest, ASecondServerOnTheSamePortFailsToStart) {

@@ -1,7 +1,9 @@
 #include "web/http/routes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "web/assets.h"
 #include "web/http/event_batch.h"
@@ -189,16 +191,11 @@ void Routes::addStandardHeaders(HttpResponse& res) {
 }
 
 std::string Routes::clientAddressOf(const HttpRequest& req, const std::string& peer) const {
-  const auto forwarded = req.find("X-Forwarded-For");
-  if (forwarded != req.end() && sameAddress(server_.settings.trustedProxy, peer)) {
-    // The proxy appends the address it saw; earlier entries are the client's word.
-    const std::string_view chain = view(forwarded->value());
-    const auto comma = chain.rfind(',');
-    const std::string last =
-        normalisedAddress(chain.substr(comma == std::string_view::npos ? 0 : comma + 1));
-    if (!last.empty()) return last;
-  }
-  return peer;
+  // Every line counts: a proxy may add a line of its own after the client's.
+  std::vector<std::string_view> forwardedFor;
+  const auto [first, end] = req.equal_range("X-Forwarded-For");
+  for (auto line = first; line != end; ++line) forwardedFor.push_back(view(line->value()));
+  return forwardedClientAddress(peer, server_.settings.trustedProxy, forwardedFor);
 }
 
 std::string Routes::cookieAttributes() const {
@@ -307,8 +304,10 @@ HttpResponse Routes::answer(const HttpRequest& req, const std::string& peer) {
 
 void Routes::page(Exchange& x) {
   const ServerSettings& s = server_.settings;
-  auto session = sessions_.open(x.clientAddress, static_cast<std::size_t>(s.maxSessions),
-                                kAnonymousSessionsPerAddress);
+  const SessionTable::Limits limits{static_cast<std::size_t>(std::max(0, s.maxSessions)),
+                                    static_cast<std::size_t>(std::max(0, s.maxAnonymousSessions)),
+                                    kAnonymousSessionsPerAddress};
+  auto session = sessions_.open(x.clientAddress, limits);
   if (!session) {
     x.res.result(http::status::service_unavailable);
     x.res.set(http::field::retry_after, "60");

@@ -27,8 +27,9 @@ class Routes {
   // The answer to one request from a peer (its address normalised).
   HttpResponse answer(const HttpRequest& req, const std::string& peer);
 
-  // The address recorded for the request's client: the forwarded one when
-  // the peer is the trusted proxy, else the peer's own.
+  // The address recorded for the request's client: the last hop the trusted
+  // proxy forwarded when the peer is that proxy, else the peer's own (see
+  // forwardedClientAddress).
   std::string clientAddressOf(const HttpRequest& req, const std::string& peer) const;
 
   // The headers every answer carries, those of the server's refusals too.

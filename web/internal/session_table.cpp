@@ -39,8 +39,7 @@ std::shared_ptr<Session> SessionTable::create(const std::string& clientAddress) 
 }
 
 std::shared_ptr<Session> SessionTable::open(const std::string& clientAddress,
-                                            std::size_t maxSessions,
-                                            std::size_t maxAnonymousPerAddress) {
+                                            const Limits& limits) {
   SessionIdentity identity;
   identity.key = randomHex(8);
   identity.secret = randomHex(32);
@@ -50,17 +49,32 @@ std::shared_ptr<Session> SessionTable::open(const std::string& clientAddress,
   std::shared_ptr<Session> evicted;
   {
     std::lock_guard lock(mutex_);
-    if (sessions_.size() >= maxSessions) return nullptr;
     std::size_t anonymous = 0;
-    std::shared_ptr<Session>* oldest = nullptr;
-    for (auto& [key, s] : sessions_) {
-      if (s->signedIn() || s->identity().clientAddress != clientAddress) continue;
+    std::size_t anonymousHere = 0;
+    const Session* oldest = nullptr;
+    const Session* oldestHere = nullptr;
+    auto older = [](const Session* s, const Session* than) {
+      return !than || s->lastAccess() < than->lastAccess();
+    };
+    for (const auto& [key, s] : sessions_) {
+      if (s->signedIn()) continue;
       ++anonymous;
-      if (!oldest || s->lastAccess() < (*oldest)->lastAccess()) oldest = &s;
+      if (older(s.get(), oldest)) oldest = s.get();
+      if (s->identity().clientAddress != clientAddress) continue;
+      ++anonymousHere;
+      if (older(s.get(), oldestHere)) oldestHere = s.get();
     }
-    if (oldest && anonymous >= maxAnonymousPerAddress) {
-      evicted = std::move(*oldest);
-      sessions_.erase(evicted->key());
+    const Session* victim = nullptr;
+    if (anonymousHere >= limits.maxAnonymousPerAddress) {
+      victim = oldestHere;
+    } else if (anonymous >= limits.maxAnonymous || sessions_.size() >= limits.maxSessions) {
+      victim = oldest;
+    }
+    if (sessions_.size() - (victim ? 1 : 0) >= limits.maxSessions) return nullptr;
+    if (victim) {
+      const auto it = sessions_.find(victim->key());
+      evicted = std::move(it->second);
+      sessions_.erase(it);
     }
     sessions_[session->key()] = session;
   }

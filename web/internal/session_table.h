@@ -20,11 +20,19 @@ class SessionTable {
 
   // Makes a new session with fresh random identity.
   std::shared_ptr<Session> create(const std::string& clientAddress);
-  // Makes a session for a new page, in one step with the checks: null while
-  // maxSessions live; a client address that already holds
-  // maxAnonymousPerAddress sessions nobody signed in to loses the oldest.
-  std::shared_ptr<Session> open(const std::string& clientAddress, std::size_t maxSessions,
-                                std::size_t maxAnonymousPerAddress);
+  // How many sessions may live at once.
+  struct Limits {
+    std::size_t maxSessions;
+    // Sessions nobody has signed in to, server-wide and per client address.
+    std::size_t maxAnonymous;
+    std::size_t maxAnonymousPerAddress;
+  };
+  // Makes a session for a new page, in one step with the checks. A page that
+  // would pass a limit ends the least recently used session nobody signed in
+  // to (the client address's own when its limit is the one reached); a
+  // signed-in session never ends for a newcomer, so the page is refused
+  // (null) only when signed-in sessions fill maxSessions.
+  std::shared_ptr<Session> open(const std::string& clientAddress, const Limits& limits);
   std::shared_ptr<Session> find(const std::string& key) const;
   // Ends and frees a session (its forms, module and cache folder).
   void remove(const std::string& key);
