@@ -10,6 +10,7 @@
 #include "data/errors.h"
 #include "data/format.h"
 #include "web/message_box.h"
+#include "workspace/amount_total.h"
 #include "workspace/main_form.h"
 
 namespace {
@@ -144,8 +145,7 @@ void checkLine(data::Dataset& line) {
 // grid sends its rows; an empty amount counts as zero.
 void addToTotal(web::GridColumn& column, const data::Value& amount) {
   if (!sameName(column.fieldName, "money")) return;
-  if (column.auxValue.isNull()) column.auxValue = data::Currency();
-  column.auxValue = column.auxValue.asCurrency() + amount.asCurrency();
+  addToAmountTotal(column.auxValue, amount);
 }
 
 // The totals row: the label under the item column, the total under the
@@ -156,8 +156,7 @@ void totalsText(web::GridColumn& column, web::CellAttribs& attribs, std::string&
     result = label;
     attribs.font = {web::colors::kGreen, 0, true};
   } else if (sameName(column.fieldName, "money")) {
-    const data::Currency total = column.auxValue.asCurrency();
-    result = data::formatSettings().currencyString + " " + data::formatFloat("#,###.00 ", total);
+    result = amountTotalText(column.auxValue);
     attribs.font = {web::colors::kNavy, 11, true};
   }
   column.auxValue = data::Value();
