@@ -526,7 +526,16 @@ void Dataset::post() {
   if (editBuffer_->isInsert) {
     writeInsert(values);
   } else if (values != editBuffer_->original) {
-    writeUpdate(editBuffer_->original, values);
+    try {
+      writeUpdate(editBuffer_->original, values);
+    } catch (const RowChangedError&) {
+      // Another session changed or deleted the row since it was read: the
+      // change made on the old values is dropped and the rows are read anew,
+      // so that what shows is what is stored.
+      cancel();
+      rereadAfterRefusedWrite();
+      throw;
+    }
   }
   row->values = std::move(values);
   ++rowsVersion_;
@@ -537,6 +546,15 @@ void Dataset::post() {
   notify(DataChange::Data);
   notify(DataChange::CurrentRow);
   if (events.afterPost) events.afterPost(*this);
+}
+
+void Dataset::rereadAfterRefusedWrite() {
+  // The refusal is what the user must hear of; a failing re-read leaves the
+  // rows as they were.
+  try {
+    refresh();
+  } catch (const std::exception&) {
+  }
 }
 
 void Dataset::cancel() {
@@ -598,7 +616,12 @@ void Dataset::deleteRowById(uint64_t rowId) {
   const auto it =
       std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id == rowId; });
   if (it == rows_.end()) return;
-  writeDelete(it->values);
+  try {
+    writeDelete(it->values);
+  } catch (const RowChangedError&) {
+    rereadAfterRefusedWrite();
+    throw;
+  }
   // Stay at the same position when the current row went, else on the row.
   std::optional<uint64_t> keep;
   const Row* current = currentRow();

@@ -251,6 +251,9 @@ class Dataset {
   void checkBrowseMode();
   void setState(DatasetState state);
   void deleteRowById(uint64_t rowId);
+  // Reads the rows anew after the database refused a write because the row
+  // was no longer as read.
+  void rereadAfterRefusedWrite();
   void bindLookups();
   void unbindLookups();
 

@@ -23,6 +23,20 @@ std::string oneLine(const std::string& text) {
 
 }  // namespace
 
+InvalidAmountError::InvalidAmountError(Reason reason, const std::string& text)
+    : ConversionError([&] {
+        switch (reason) {
+          case Reason::TooManyDecimals:
+            return "'" + text + "' has more than four decimals";
+          case Reason::OutOfRange:
+            return "'" + text + "' is outside the range of an amount";
+          case Reason::NotANumber:
+            break;
+        }
+        return "'" + text + "' is not an amount";
+      }()),
+      reason_(reason) {}
+
 void DataError::setOrigin(std::string datasetName, std::string statement) {
   if (hasOrigin_) return;
   datasetName_ = std::move(datasetName);

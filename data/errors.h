@@ -42,6 +42,25 @@ class ConversionError : public DataError {
   using DataError::DataError;
 };
 
+// Typed text is not an amount of the money type; what() says which rule it
+// broke, and reason() lets the application word it.
+class InvalidAmountError : public ConversionError {
+ public:
+  enum class Reason { NotANumber, TooManyDecimals, OutOfRange };
+  InvalidAmountError(Reason reason, const std::string& text);
+  Reason reason() const { return reason_; }
+
+ private:
+  Reason reason_;
+};
+
+// A generated update or delete found its row no longer as it was read:
+// another session changed or deleted it since. Nothing was written.
+class RowChangedError : public DataError {
+ public:
+  using DataError::DataError;
+};
+
 // Raised by a record event to cancel the operation without any message.
 class Abort : public std::exception {
  public:

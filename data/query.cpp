@@ -170,6 +170,21 @@ std::vector<NamedValue> Query::keyValues(const std::vector<Value>& values) const
   return key;
 }
 
+std::vector<NamedValue> Query::asReadValues(const std::vector<Value>& values) const {
+  // The columns this query writes are the table's own for certain (joined
+  // columns may come from anywhere); a change to any of them by another
+  // session makes our write one that was not seen.
+  std::vector<NamedValue> asRead;
+  for (const auto& name : updateSpec_.writableFields) {
+    const int index = fieldIndex(name);
+    if (index < 0 || fieldDef(index).kind != FieldKind::Data) continue;
+    bool isKey = false;
+    for (const auto& key : updateSpec_.keyFields) isKey = isKey || sameName(key, name);
+    if (!isKey) asRead.push_back({name, values.at(index)});
+  }
+  return asRead;
+}
+
 void Query::writeInsert(std::vector<Value>& values) {
   std::vector<NamedValue> named;
   for (const auto& name : updateSpec_.writableFields) {
@@ -213,10 +228,15 @@ void Query::writeInsert(std::vector<Value>& values) {
       if (sameName(param, name)) bound.push_back(value), found = true;
     if (!found) bound.push_back(params_.value(name));
   }
-  ResultSet reread =
-      running(statement.sql, [&] { return connection_->session().query(statement.sql, bound); });
-  if (reread.rows.size() == 1 && reread.rows[0].size() <= values.size())
-    for (size_t i = 0; i < reread.rows[0].size(); ++i) values[i] = reread.rows[0][i];
+  // The row is stored by now: a failing re-read must not make the post look
+  // failed, or the user's retry would store the line a second time. The row
+  // keeps its values as posted and shows as stored at the next refresh.
+  try {
+    ResultSet reread = connection_->session().query(statement.sql, bound);
+    if (reread.rows.size() == 1 && reread.rows[0].size() <= values.size())
+      for (size_t i = 0; i < reread.rows[0].size(); ++i) values[i] = reread.rows[0][i];
+  } catch (const std::exception&) {
+  }
 }
 
 void Query::writeUpdate(const std::vector<Value>& original, std::vector<Value>& values) {
@@ -226,21 +246,25 @@ void Query::writeUpdate(const std::vector<Value>& original, std::vector<Value>& 
     if (index >= 0 && fieldDef(index).kind == FieldKind::Data && values[index] != original[index])
       changed.push_back({name, values[index]});
   }
-  const GeneratedStatement update = generateUpdate(updateSpec_, changed, keyValues(original));
+  const GeneratedStatement update =
+      generateUpdate(updateSpec_, changed, keyValues(original), asReadValues(original));
   if (update.sql.empty()) return;
   running(update.sql, [&] {
     if (connection_->session().execute(update.sql, update.params) == 0)
-      throw DataError(
-          "The row to update was not found; another user may have changed or deleted it");
+      throw RowChangedError(
+          "The row to update was not found as it was read; another user has changed or "
+          "deleted it");
   });
 }
 
 void Query::writeDelete(const std::vector<Value>& values) {
-  const GeneratedStatement remove = generateDelete(updateSpec_, keyValues(values));
+  const GeneratedStatement remove =
+      generateDelete(updateSpec_, keyValues(values), asReadValues(values));
   running(remove.sql, [&] {
     if (connection_->session().execute(remove.sql, remove.params) == 0)
-      throw DataError(
-          "The row to delete was not found; another user may have changed or deleted it");
+      throw RowChangedError(
+          "The row to delete was not found as it was read; another user has changed or "
+          "deleted it");
   });
 }
 

@@ -66,6 +66,8 @@ class Query : public Dataset {
   std::vector<Value> masterKey() const;
   std::vector<Value> bindValues(const std::vector<std::string>& order) const;
   std::vector<NamedValue> keyValues(const std::vector<Value>& values) const;
+  // The written columns other than the key, as a row held them when read.
+  std::vector<NamedValue> asReadValues(const std::vector<Value>& values) const;
   // Runs one step of a statement; a data error it raises records this
   // query's name and the statement on its way up.
   template <class Step>

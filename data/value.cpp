@@ -42,11 +42,22 @@ Currency Currency::fromInteger(int64_t whole) {
 
 Currency Currency::fromDouble(double value) {
   if (std::isnan(value)) throw std::invalid_argument("Currency from NaN");
-  const double scaled = std::round(value * kScale);
-  // 2^63 is exactly representable; anything at or beyond it is out of range.
-  if (!(scaled < 9223372036854775808.0) || scaled < -9223372036854775808.0)
-    throw std::overflow_error("Currency overflow");
-  return Currency(static_cast<int64_t>(scaled));
+  if (std::isinf(value)) throw std::overflow_error("Currency overflow");
+  // Scaling the double itself would add its binary error to the amount
+  // ("1234.56785" read as 1234.567849...): the shortest decimal that reads
+  // back as the same double is the amount that was stored.
+  char buffer[400];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (ec == std::errc())
+    if (auto amount = parse(std::string_view(buffer, static_cast<size_t>(end - buffer))))
+      return *amount;
+  // A double is exact to fifteen significant digits (and drivers print it
+  // with no more): beyond the range by less than that, it is the end.
+  constexpr double kEndAtFifteenDigits = 922337203685478.0;
+  if (value > 0 && value <= kEndAtFifteenDigits) return max();
+  if (value < 0 && value >= -kEndAtFifteenDigits) return min();
+  throw std::overflow_error("Currency overflow");
 }
 
 std::optional<Currency> Currency::parse(std::string_view text) {
@@ -83,6 +94,49 @@ std::optional<Currency> Currency::parse(std::string_view text) {
     units = -units;
   }
   return Currency(units);
+}
+
+std::optional<Currency> Currency::parseInput(std::string_view text, InputProblem* problem) {
+  const auto refuse = [&](InputProblem why) -> std::optional<Currency> {
+    if (problem) *problem = why;
+    return std::nullopt;
+  };
+  if (problem) *problem = InputProblem::None;
+  std::string_view rest = trimmed(text);
+  std::string plain;
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+    if (rest.front() == '-') plain += '-';
+    rest.remove_prefix(1);
+  }
+  const size_t point = rest.find('.');
+  const std::string_view whole = rest.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : rest.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return refuse(InputProblem::NotANumber);
+  // Separators stand between groups of three digits, the first group one to
+  // three digits long; anything else is a typing slip, not a number.
+  const bool grouped = whole.find(',') != std::string_view::npos;
+  size_t groupLength = 0;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    const char c = whole[i];
+    if (c == ',') {
+      if (groupLength == 0 || groupLength > 3 || (i > groupLength && groupLength != 3))
+        return refuse(InputProblem::NotANumber);
+      groupLength = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return refuse(InputProblem::NotANumber);
+    plain += c;
+    ++groupLength;
+  }
+  if (grouped && groupLength != 3) return refuse(InputProblem::NotANumber);
+  for (char c : fraction)
+    if (c < '0' || c > '9') return refuse(InputProblem::NotANumber);
+  if (fraction.size() > 4) return refuse(InputProblem::TooManyDecimals);
+  if (!fraction.empty()) plain += "." + std::string(fraction);
+  auto amount = parse(plain);
+  if (!amount) return refuse(InputProblem::OutOfRange);
+  return amount;
 }
 
 double Currency::toDouble() const {
@@ -337,13 +391,14 @@ Currency Value::asCurrency() const {
       return {};
     case 1: {
       const std::string& s = std::get<std::string>(v_);
-      if (auto c = Currency::parse(s)) return *c;
-      // Providers may hand money over in exponent form ("1.5e+03").
-      try {
-        return Currency::fromDouble(Value(s).asFloat());
-      } catch (const std::exception&) {
-        cannotConvert(*this, "Currency");
-      }
+      Currency::InputProblem problem = Currency::InputProblem::None;
+      if (auto c = Currency::parseInput(s, &problem)) return *c;
+      using Reason = InvalidAmountError::Reason;
+      throw InvalidAmountError(problem == Currency::InputProblem::TooManyDecimals
+                                   ? Reason::TooManyDecimals
+                               : problem == Currency::InputProblem::OutOfRange ? Reason::OutOfRange
+                                                                               : Reason::NotANumber,
+                               s);
     }
     case 2:
       return Currency::fromInteger(std::get<int64_t>(v_));

@@ -19,12 +19,26 @@ class Currency {
   constexpr Currency() = default;
   static constexpr Currency fromUnits(int64_t units) { return Currency(units); }
   static Currency fromInteger(int64_t whole);
-  // Rounds half away from zero to four places; throws std::overflow_error
-  // outside the range and std::invalid_argument for NaN.
+  // The amount a double stands for: its shortest decimal form, rounded half
+  // away from zero to four places. A double holds about fifteen digits, so
+  // the double nearest to either end of the range reads as that end. Throws
+  // std::overflow_error outside the range and std::invalid_argument for NaN.
   static Currency fromDouble(double value);
-  // Reads "-1234.5", "12", ".5", "1e3" is refused; more than four decimals round
-  // half away from zero. Empty or malformed text gives nullopt.
+  // Reads a database's text: "-1234.5", "12", ".5", "1e3" is refused; more
+  // than four decimals round half away from zero. Empty or malformed text
+  // gives nullopt.
   static std::optional<Currency> parse(std::string_view text);
+
+  // Why typed text is not an amount.
+  enum class InputProblem { None, NotANumber, TooManyDecimals, OutOfRange };
+  // Reads an amount as a person types it: blanks around, a sign, digits with
+  // thousands separators in their places ("1,500.50"), at most four
+  // decimals, within the range. Nothing is rounded and nothing else is taken
+  // for a number ("0x10", "1e3", "1,5,0"); `problem` says why when refused.
+  static std::optional<Currency> parseInput(std::string_view text, InputProblem* problem = nullptr);
+
+  static constexpr Currency max() { return Currency(INT64_MAX); }
+  static constexpr Currency min() { return Currency(INT64_MIN); }
 
   constexpr int64_t units() const { return units_; }
   double toDouble() const;

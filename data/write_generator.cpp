@@ -21,7 +21,8 @@ bool isIdentityKey(const UpdateSpec& spec, const std::string& field) {
   return false;
 }
 
-void appendKeyCondition(GeneratedStatement& out, const std::vector<NamedValue>& key) {
+void appendKeyCondition(GeneratedStatement& out, const std::vector<NamedValue>& key,
+                        const std::vector<NamedValue>& asRead) {
   if (key.empty()) throw DataError("No key fields declared for writing");
   out.sql += " WHERE ";
   for (size_t i = 0; i < key.size(); ++i) {
@@ -30,6 +31,15 @@ void appendKeyCondition(GeneratedStatement& out, const std::vector<NamedValue>& 
       throw DataError("Cannot find the row: key field '" + key[i].field + "' is empty");
     out.sql += checked(key[i].field) + " = ?";
     out.params.push_back(key[i].value);
+  }
+  // "col = NULL" is never true: a value read as null is checked as such.
+  for (const auto& column : asRead) {
+    if (column.value.isNull()) {
+      out.sql += " AND " + checked(column.field) + " IS NULL";
+    } else {
+      out.sql += " AND " + checked(column.field) + " = ?";
+      out.params.push_back(column.value);
+    }
   }
 }
 
@@ -51,7 +61,8 @@ GeneratedStatement generateInsert(const UpdateSpec& spec, const std::vector<Name
 }
 
 GeneratedStatement generateUpdate(const UpdateSpec& spec, const std::vector<NamedValue>& changed,
-                                  const std::vector<NamedValue>& oldKey) {
+                                  const std::vector<NamedValue>& oldKey,
+                                  const std::vector<NamedValue>& asRead) {
   GeneratedStatement out;
   out.sql = "UPDATE " + checked(spec.table) + " SET ";
   bool any = false;
@@ -63,14 +74,15 @@ GeneratedStatement generateUpdate(const UpdateSpec& spec, const std::vector<Name
     any = true;
   }
   if (!any) return {};
-  appendKeyCondition(out, oldKey);
+  appendKeyCondition(out, oldKey, asRead);
   return out;
 }
 
-GeneratedStatement generateDelete(const UpdateSpec& spec, const std::vector<NamedValue>& key) {
+GeneratedStatement generateDelete(const UpdateSpec& spec, const std::vector<NamedValue>& key,
+                                  const std::vector<NamedValue>& asRead) {
   GeneratedStatement out;
   out.sql = "DELETE FROM " + checked(spec.table);
-  appendKeyCondition(out, key);
+  appendKeyCondition(out, key, asRead);
   return out;
 }
 

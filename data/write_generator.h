@@ -37,11 +37,16 @@ struct NamedValue {
 GeneratedStatement generateInsert(const UpdateSpec& spec, const std::vector<NamedValue>& values);
 
 // UPDATE of the changed fields, finding the row by the key's old values; an
-// empty statement when nothing writable changed.
+// empty statement when nothing writable changed. `asRead` holds other
+// columns of the table with the values they had when the row was read: the
+// row is written only while it still holds them, so that a change another
+// session made since is never overwritten unseen (a null matches only null).
 GeneratedStatement generateUpdate(const UpdateSpec& spec, const std::vector<NamedValue>& changed,
-                                  const std::vector<NamedValue>& oldKey);
+                                  const std::vector<NamedValue>& oldKey,
+                                  const std::vector<NamedValue>& asRead = {});
 
-// DELETE of the row found by its key.
-GeneratedStatement generateDelete(const UpdateSpec& spec, const std::vector<NamedValue>& key);
+// DELETE of the row found by its key, while it still holds `asRead`.
+GeneratedStatement generateDelete(const UpdateSpec& spec, const std::vector<NamedValue>& key,
+                                  const std::vector<NamedValue>& asRead = {});
 
 }  // namespace data

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "host/error_texts.h"
 #include "host/server_module.h"
 #include "session/main_module.h"
 #include "signin/login_form.h"
@@ -20,6 +21,7 @@ const web::Registry& applicationClasses() {
       return std::make_unique<TUniMainModule>(host, host.sessionSettings);
     });
     registry.registerForm<TUniLoginForm1, TUniMainModule>();
+    registerErrorTexts();
   });
   return registry;
 }

@@ -11,6 +11,7 @@
 #include "data/format.h"
 #include "session/main_module.h"
 #include "web/message_box.h"
+#include "workspace/amount_total.h"
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
 
@@ -140,8 +141,7 @@ web::DBNavigator* addNavigatorBar(web::Component* parent, const std::string& bar
 // grid sends its rows; an empty amount counts as zero.
 void addToTotal(web::GridColumn& column, const data::Value& amount) {
   if (!sameName(column.fieldName, "money")) return;
-  if (column.auxValue.isNull()) column.auxValue = data::Currency();
-  column.auxValue = column.auxValue.asCurrency() + amount.asCurrency();
+  addToAmountTotal(column.auxValue, amount);
 }
 
 // The totals row: the label under the item column, the total under the
@@ -152,8 +152,7 @@ void totalsText(web::GridColumn& column, web::CellAttribs& attribs, std::string&
     result = label;
     attribs.font = {web::colors::kGreen, 0, true};
   } else if (sameName(column.fieldName, "money")) {
-    const data::Currency total = column.auxValue.asCurrency();
-    result = data::formatSettings().currencyString + " " + data::formatFloat("#,###.00 ", total);
+    result = amountTotalText(column.auxValue);
     attribs.font = {web::colors::kNavy, 11, true};
   }
   column.auxValue = data::Value();

@@ -10,6 +10,7 @@
 #include "data/format.h"
 #include "session/main_module.h"
 #include "web/message_box.h"
+#include "workspace/amount_total.h"
 #include "workspace/column_filter.h"
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
@@ -184,8 +185,7 @@ void TMainForm::UniQuery9AfterPost(data::Dataset&) {
 
 void TMainForm::UniDBGrid5ColumnSummary(web::GridColumn& column, const data::Value& value) {
   if (!sameName(column.fieldName, "money")) return;
-  if (column.auxValue.isNull()) column.auxValue = data::Currency();
-  column.auxValue = column.auxValue.asCurrency() + value.asCurrency();
+  addToAmountTotal(column.auxValue, value);
 }
 
 void TMainForm::UniDBGrid5ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
@@ -194,8 +194,7 @@ void TMainForm::UniDBGrid5ColumnSummaryResult(web::GridColumn& column, web::Cell
     result = "รวมจำนวนเงิน: ";
     attribs.font = {web::colors::kGreen, 0, true};
   } else if (sameName(column.fieldName, "money")) {
-    const data::Currency total = column.auxValue.asCurrency();
-    result = data::formatSettings().currencyString + " " + data::formatFloat("#,###.00 ", total);
+    result = amountTotalText(column.auxValue);
     attribs.font = {web::colors::kNavy, 11, true};
   }
   column.auxValue = data::Value();

@@ -68,25 +68,37 @@ TEST_P(EditingTest, InsertWritesOnlyGivenWritableFieldsAndReadsTheIdentityBack) 
 }
 
 TEST_P(EditingTest, UpdateWritesOnlyChangedFieldsAndFindsTheRowByItsOldKey) {
-  // Another user changes the item of the line after we fetched it; our change
-  // of the amount must not write our stale item back.
-  connection.executeScript("update payment set lcode = '102', insertBy = 'other' where id = 1");
+  // Another user changes a column this list never writes after we fetched
+  // the line: our change of the amount goes through and leaves theirs alone.
+  connection.executeScript("update payment set insertBy = 'other' where id = 1");
   lines->edit();
   lines->setValue("money", Currency::fromInteger(150));
   lines->post();
   auto stored =
       connection.session().query("select lcode, money, insertBy from payment where id = 1", {});
-  EXPECT_EQ(stored.rows[0][0], Value("102"));
+  EXPECT_EQ(stored.rows[0][0], Value("101"));
   EXPECT_EQ(stored.rows[0][1], Value(Currency::fromInteger(150)));
   EXPECT_EQ(stored.rows[0][2], Value("other"));
 
-  // A row deleted meanwhile cannot be updated: the error says so and the
-  // row stays in edit state.
+  // A column we write changed meanwhile: writing our amount would make a line
+  // nobody entered, so the write is refused and the list shows what is stored.
+  connection.executeScript("update payment set lcode = '102' where id = 1");
+  lines->edit();
+  lines->setValue("money", Currency::fromInteger(1));
+  EXPECT_THROW(lines->post(), data::RowChangedError);
+  EXPECT_EQ(lines->state(), DatasetState::Browse);
+  EXPECT_EQ(scalar("select money from payment where id = 1"), Value(Currency::fromInteger(150)));
+  ASSERT_TRUE(lines->locate("id", Value(int64_t{1})));
+  EXPECT_EQ(lines->value("lcode"), Value("102"));
+
+  // A row deleted meanwhile cannot be updated: it leaves the list.
   connection.executeScript("delete from payment where id = 1");
   lines->edit();
   lines->setValue("money", Currency::fromInteger(1));
-  EXPECT_THROW(lines->post(), data::DataError);
-  EXPECT_EQ(lines->state(), DatasetState::Edit);
+  EXPECT_THROW(lines->post(), data::RowChangedError);
+  EXPECT_EQ(lines->state(), DatasetState::Browse);
+  EXPECT_FALSE(lines->locate("id", Value(int64_t{1})));
+  EXPECT_EQ(lines->recordCount(), 1);
 }
 
 TEST_P(EditingTest, JoinedAndGeneratedFieldsAreReadOnly) {

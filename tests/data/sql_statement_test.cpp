@@ -93,4 +93,19 @@ TEST(WriteGenerator, BindsEveryValueAndSkipsTheIdentityKey) {
   EXPECT_TRUE(data::generateUpdate(spec, {}, {{"id", data::Value(9)}}).sql.empty());
 }
 
+TEST(WriteGenerator, FindsTheRowOnlyWhileItHoldsTheValuesItWasReadWith) {
+  const data::UpdateSpec spec{"payment", {"id"}, {"lcode", "money"}, true, false};
+  const std::vector<data::NamedValue> asRead{{"lcode", data::Value("101")},
+                                             {"money", data::Value()}};
+  const auto update =
+      data::generateUpdate(spec, {{"money", data::Value(5)}}, {{"id", data::Value(9)}}, asRead);
+  EXPECT_EQ(update.sql,
+            "UPDATE payment SET money = ? WHERE id = ? AND lcode = ? AND money IS NULL");
+  EXPECT_EQ(update.params,
+            (std::vector<data::Value>{data::Value(5), data::Value(9), data::Value("101")}));
+  const auto remove = data::generateDelete(spec, {{"id", data::Value(9)}}, asRead);
+  EXPECT_EQ(remove.sql, "DELETE FROM payment WHERE id = ? AND lcode = ? AND money IS NULL");
+  EXPECT_EQ(remove.params, (std::vector<data::Value>{data::Value(9), data::Value("101")}));
+}
+
 }  // namespace

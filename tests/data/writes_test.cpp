@@ -147,6 +147,65 @@ TEST_P(WriteTest, ADatabaseErrorNamesItsDatasetAndStatementAndKeepsTheDatabasesM
   }
 }
 
+// Typed amounts become exact amounts of the money type or are refused with
+// the reason, before anything is written; the ends of the range are stored
+// and read back as they were typed.
+TEST_P(WriteTest, TypedAmountsAreStoredExactlyOrRefusedWithTheReason) {
+  using Reason = data::InvalidAmountError::Reason;
+  connection.executeScript("CREATE TABLE payment (id " + context().identityKey() +
+                           ", money money)");
+  auto lines = query({"select * from payment order by id"});
+  lines->setUpdateSpec({"payment", {"id"}, {"money"}, true, true});
+  lines->open();
+  const struct Case {
+    const char* typed;
+    const char* stored;  // nullptr: refused
+    Reason reason;
+  } cases[] = {
+      {"1,500.50", "1500.5000", {}},
+      {" 250 ", "250.0000", {}},
+      {"-500", "-500.0000", {}},
+      {"0", "0.0000", {}},
+      {"12,345,678.1234", "12345678.1234", {}},
+      {"922337203685477.5807", "922337203685477.5807", {}},
+      {"-922337203685477.5808", "-922337203685477.5808", {}},
+      {"0x10", nullptr, Reason::NotANumber},
+      {"1e3", nullptr, Reason::NotANumber},
+      {"abc", nullptr, Reason::NotANumber},
+      {"1,5,0", nullptr, Reason::NotANumber},
+      {"1234,567", nullptr, Reason::NotANumber},
+      {"", nullptr, Reason::NotANumber},
+      {"1.23456", nullptr, Reason::TooManyDecimals},
+      {"922337203685477.5808", nullptr, Reason::OutOfRange},
+      {"-922337203685477.5809", nullptr, Reason::OutOfRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    connection.executeScript("DELETE FROM payment");
+    lines->refresh();
+    lines->append();
+    if (!c.stored) {
+      try {
+        lines->setValue("money", c.typed);
+        ADD_FAILURE() << "accepted";
+      } catch (const data::InvalidAmountError& e) {
+        EXPECT_EQ(e.reason(), c.reason);
+      }
+      EXPECT_TRUE(lines->value("money").isNull());  // nothing taken of it
+      lines->cancel();
+      EXPECT_EQ(scalar("select count(*) from payment").asInteger(), 0);
+      continue;
+    }
+    lines->setValue("money", c.typed);
+    lines->post();
+    EXPECT_EQ(lines->state(), data::DatasetState::Browse);
+    EXPECT_EQ(lines->value("money").asCurrency().toString(), c.stored);
+    EXPECT_EQ(scalar("select count(*) from payment").asInteger(), 1);
+    lines->refresh();
+    EXPECT_EQ(lines->value("money").asCurrency().toString(), c.stored);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, WriteTest, testing_data::everyProvider(),
                          testing_data::providerName);
 

@@ -191,6 +191,60 @@ TEST_F(EntriesTest, ChecksBeforePostingReportOnlyTheFirstFailureAndKeepTheRowEdi
   client->find(kDeductions.grid).raise("cancel");
 }
 
+TEST_F(EntriesTest, TypedAmountsAreStoredExactlyOrRefusedInThai) {
+  constexpr const char* kNotANumber = "จำนวนเงินไม่ถูกต้อง กรุณาพิมพ์เป็นตัวเลข เช่น 1500 หรือ 1,500.50";
+  constexpr const char* kTooManyDecimals = "จำนวนเงินมีทศนิยมได้ไม่เกิน 4 ตำแหน่ง";
+  constexpr const char* kOutOfRange = "จำนวนเงินเกินกว่าที่ระบบเก็บได้ (ไม่เกิน 922,337,203,685,477.5807)";
+  const struct Case {
+    const char* typed;
+    const char* stored;   // nullptr: refused
+    const char* refusal;  // the error box's text
+  } cases[] = {
+      {"1,500.50", "1500.5000", nullptr},
+      {" 250 ", "250.0000", nullptr},
+      {"-500", "-500.0000", nullptr},
+      {"0", "0.0000", nullptr},
+      {"0x10", nullptr, kNotANumber},
+      {"1e3", nullptr, kNotANumber},
+      {"abc", nullptr, kNotANumber},
+      {"1.23456", nullptr, kTooManyDecimals},
+      {"922337203685477.5808", nullptr, kOutOfRange},
+      {"922337203685477.5807", "922337203685477.5807", nullptr},
+  };
+  auto client = openWorkspace();
+  const std::string where = "code = '650001' and montid = '202207' and lcode = '104'";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
+    execute("delete from payment where " + where);
+    search(*client, 2022, 7);
+    addLine(*client, kIncome, "104", c.typed);
+    if (c.refusal) {
+      EXPECT_EQ(client->boxTexts(), std::vector<std::string>{c.refusal});
+      EXPECT_EQ(state(*client, kIncome), "insert");
+      EXPECT_TRUE(storedLines(where).empty());
+      client->dismissAll();
+      client->find(kIncome.grid).raise("cancel");
+      continue;
+    }
+    EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+    EXPECT_EQ(state(*client, kIncome), "browse");
+    EXPECT_EQ(storedLines(where),
+              std::vector<std::string>{std::string("202207|650001|104|") + c.stored});
+  }
+
+  // The largest amount stays with the person: the list, its totals row and
+  // another session that selects the person show it without an error, the
+  // total (beyond the range) as a text that says so.
+  const std::string largest = "202207|เงินเพิ่มค่าครองชีพชั่วคราว|922,337,203,685,477.58";
+  auto lines = rows(*client, kIncome);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), largest), lines.end());
+  EXPECT_EQ(total(*client, kIncome), "ยอดรวมเกินกว่าที่ระบบคำนวณได้");
+  auto other = openWorkspace("payroll1", "1234");
+  lines = rows(*other, kIncome);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), largest), lines.end());
+  EXPECT_TRUE(other->boxes().empty());
+}
+
 TEST_F(EntriesTest, NewLineAfterMovingThePickerSearchesItsMonthFirst) {
   auto client = openWorkspace();
   // Moving the picker alone reopens nothing.

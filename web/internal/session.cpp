@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "data/errors.h"
+#include "web/error_texts.h"
 #include "web/internal/error_text.h"
 #include "web/internal/secure_random.h"
 
@@ -123,7 +124,7 @@ void Session::guarded(F&& step) {
   } catch (const data::Abort&) {
     // An abort ends the handler without a word.
   } catch (const std::exception& e) {
-    reportError(e.what(), data::errorOrigin(e));
+    reportError(e.what(), data::errorOrigin(e), errorTextFor(e));
   } catch (...) {
     reportError("Unknown error");
   }
@@ -141,13 +142,14 @@ void runHandler(const std::function<void()>& step) {
   }
 }
 
-void Session::reportError(const std::string& message, const std::string& origin) {
+void Session::reportError(const std::string& message, const std::string& origin,
+                          const std::string& shown) {
   server_.log().write("Error in session " + identity_.key + ": " + message +
                       (origin.empty() ? "" : " (" + origin + ")"));
   // Before sign-in the visitor is anonymous: the box names what failed, not
   // where the server keeps its files.
-  queueBox(signedIn_ ? message : withoutFilePaths(message, server_.startPath()), mtError, {mbOK},
-           {});
+  const std::string& text = shown.empty() ? message : shown;
+  queueBox(signedIn_ ? text : withoutFilePaths(text, server_.startPath()), mtError, {mbOK}, {});
 }
 
 void Session::start() {

@@ -94,7 +94,9 @@ class Session {
   // Runs application code, turning what escapes it into an error box.
   template <class F>
   void guarded(F&& step);
-  void reportError(const std::string& message, const std::string& origin = {});
+  // Logs the message and shows `shown` (the message itself when empty).
+  void reportError(const std::string& message, const std::string& origin = {},
+                   const std::string& shown = {});
   Json renderAll();
 
   const Registry& registry_;

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "data/errors.h"
@@ -185,6 +186,14 @@ Value readValue(const StatementHandle& stmt, SQLUSMALLINT column, FieldType type
     }
     text.append(buffer, static_cast<size_t>(indicator));
     break;
+  }
+  if (type == FieldType::Currency) {
+    // A driver's money text may carry more decimals or an exponent ("1.5e+03"
+    // from a REAL): read it as the database meant it, not as typed input.
+    if (auto amount = Currency::parse(text)) return *amount;
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (!text.empty() && end == text.c_str() + text.size()) return Currency::fromDouble(number);
   }
   return Value(std::move(text)).convertedTo(type);
 }

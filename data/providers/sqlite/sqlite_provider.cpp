@@ -120,8 +120,9 @@ class SqliteSession final : public ProviderSession {
         if (!v.isNull() && v.kind() != column.type) {
           try {
             v = v.convertedTo(column.type);
-          } catch (const ConversionError&) {
-            // A value SQLite let in against the column's type stays as stored.
+          } catch (const std::exception&) {
+            // A value SQLite let in against the column's type (text, or a
+            // number beyond the range of an amount) stays as stored.
           }
         }
         row.push_back(std::move(v));
