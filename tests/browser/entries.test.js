@@ -1,32 +1,15 @@
 // The per-employee entries page in a real browser: pick a person, add an
 // income line through the row editor and see the totals row follow.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, launchBrowser } from './harness.js';
+import { useDemoApp, byName, signInAsPayroll1 } from './harness.js';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp({ settings: { connection: { provider: 'SQLite', database: 'db/QuendarDB.db' } } });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
-
-const byName = (page, name) => page.locator(`[data-name="${name}"]`);
+const demo = useDemoApp();
 const total = (page, grid) => byName(page, grid).locator('tr.q-grid-summary td').last();
 
 test('pick a person, add an income line in the row editor and the total follows', async () => {
-  const { page } = browser;
-  await page.goto(app.url);
-  await byName(page, 'UniLoginForm1').waitFor();
-  await byName(page, 'UniEdit1').locator('input').fill('payroll1');
-  await byName(page, 'UniEdit2').locator('input').fill('1234');
-  await byName(page, 'UniButton1').click();
+  const { page } = demo.browser;
+  await signInAsPayroll1(page, demo.app.url);
   await byName(page, 'UniDBGrid3').waitFor();
   assert.equal(await total(page, 'UniDBGrid3').textContent(), '฿ 38,050.00 ');
 

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync, cpSync, symlinkSync, writeFileSync, mkdirSync, exi
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -94,4 +95,36 @@ export async function launchBrowser() {
     page: context.pages()[0] || await context.newPage(),
     close: async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); },
   };
+}
+
+// A component of the page by its name on the server.
+export const byName = (page, name) => page.locator(`[data-name="${name}"]`);
+
+// The real program on the demo database and a browser, started before the
+// calling file's scenarios and stopped after them. The stored connection
+// names the demo database too, so a session starts without waiting on a
+// database server. The returned object's app and browser are set once the
+// file's `before` has run.
+export function useDemoApp() {
+  const demo = { app: null, browser: null };
+  before(async () => {
+    demo.app = await startApp({ settings: { connection: { provider: 'SQLite', database: 'db/QuendarDB.db' } } });
+    demo.browser = await launchBrowser();
+  });
+  after(async () => {
+    await demo.browser?.close();
+    await demo.app?.stop();
+  });
+  return demo;
+}
+
+// Opens the application in the page and signs the demo account payroll1 in;
+// returns once the workspace shows the user's name.
+export async function signInAsPayroll1(page, url) {
+  await page.goto(url);
+  await byName(page, 'UniLoginForm1').waitFor();
+  await byName(page, 'UniEdit1').locator('input').fill('payroll1');
+  await byName(page, 'UniEdit2').locator('input').fill('1234');
+  await byName(page, 'UniButton1').click();
+  await page.locator('[data-name="UniLabel7"]:text-is("User : นางสาวจิราพร วงศ์ใหญ่")').waitFor();
 }

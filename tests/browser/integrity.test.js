@@ -1,33 +1,16 @@
 // The entry lists belong to the person as saved: a code typed into the person
 // page but not saved neither shows nor takes another person's lines.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, launchBrowser } from './harness.js';
+import { useDemoApp, byName, signInAsPayroll1 } from './harness.js';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp({ settings: { connection: { provider: 'SQLite', database: 'db/QuendarDB.db' } } });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
-
-const byName = (page, name) => page.locator(`[data-name="${name}"]`);
+const demo = useDemoApp();
 const total = (page, grid) => byName(page, grid).locator('tr.q-grid-summary td').last();
 const kPersonUnsaved = 'กรุณาบันทึกหรือยกเลิกการแก้ไขข้อมูลบุคลากรก่อน แล้วจึงทำรายการรับจ่าย';
 
 test('an unsaved code on the person page keeps the lists on the saved person', async () => {
-  const { page } = browser;
-  await page.goto(app.url);
-  await byName(page, 'UniLoginForm1').waitFor();
-  await byName(page, 'UniEdit1').locator('input').fill('payroll1');
-  await byName(page, 'UniEdit2').locator('input').fill('1234');
-  await byName(page, 'UniButton1').click();
+  const { page } = demo.browser;
+  await signInAsPayroll1(page, demo.app.url);
   await byName(page, 'UniDBGrid3').waitFor();
   assert.equal(await total(page, 'UniDBGrid3').textContent(), '฿ 38,050.00 ');
 

@@ -1,37 +1,15 @@
 // Entering one item for a person of the group in a real browser: choose the
 // item in the catalogue, add a line for a person picked from the list, and
 // see the total change.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, launchBrowser } from './harness.js';
+import { useDemoApp, byName, signInAsPayroll1 } from './harness.js';
 
-let app;
-let browser;
-
-before(async () => {
-  app = await startApp({ settings: { connection: { provider: 'SQLite', database: 'db/QuendarDB.db' } } });
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  await app?.stop();
-});
-
-const byName = (page, name) => page.locator(`[data-name="${name}"]`);
-
-async function signIn(page) {
-  await page.goto(app.url);
-  await byName(page, 'UniLoginForm1').waitFor();
-  await byName(page, 'UniEdit1').locator('input').fill('payroll1');
-  await byName(page, 'UniEdit2').locator('input').fill('1234');
-  await byName(page, 'UniButton1').click();
-  await page.locator('[data-name="UniLabel7"]:text-is("User : นางสาวจิราพร วงศ์ใหญ่")').waitFor();
-}
+const demo = useDemoApp();
 
 test('choose an item, add a line for a person picked from the list, and the total follows', async () => {
-  const { page } = browser;
-  await signIn(page);
+  const { page } = demo.browser;
+  await signInAsPayroll1(page, demo.app.url);
 
   // The item data tab brings the entry-by-item page to the front.
   await page.locator('.q-tabbtn[data-name="UniTabSheet5"]').click();
