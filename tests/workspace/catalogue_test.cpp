@@ -17,10 +17,7 @@ class CatalogueTest : public WorkspaceFixture {
  protected:
   std::vector<std::string> codes(TestClient& client) { return column(client, "UniDBGrid2", 0); }
   void selectItem(TestClient& client, const std::string& code) {
-    const auto rows = codes(client);
-    const auto at = std::find(rows.begin(), rows.end(), code);
-    ASSERT_NE(at, rows.end()) << code;
-    client.find("UniDBGrid2").raise("select", {{"row", int(at - rows.begin())}});
+    selectByCode(client, "UniDBGrid2", code);
   }
   static void press(TestClient& client, const char* button) {
     client.find("UniDBNavigator1").raise("press", {{"button", button}});

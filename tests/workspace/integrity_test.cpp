@@ -17,12 +17,6 @@ constexpr const char* kItemUnsaved = "กรุณาบันทึกหรื
 
 class IntegrityTest : public WorkspaceFixture {
  protected:
-  void select(TestClient& client, const std::string& grid, const std::string& code) {
-    const auto rows = column(client, grid, 0);
-    const auto at = std::find(rows.begin(), rows.end(), code);
-    ASSERT_NE(at, rows.end()) << code;
-    client.find(grid).raise("select", {{"row", int(at - rows.begin())}});
-  }
   static void press(TestClient& client, const char* navigator, const std::string& button) {
     client.find(navigator).raise("press", {{"button", button}});
   }
@@ -149,7 +143,7 @@ TEST_F(IntegrityTest, ThePerItemListActsOnlyForTheSavedItem) {
     TestClient client(app());
     signInAs(client);
     client.find("UniTabSheet5").activate();
-    select(client, "UniDBGrid2", "103");
+    selectByCode(client, "UniDBGrid2", "103");
     const std::vector<std::string> saved = lines(client, "UniDBGrid5");
     ASSERT_FALSE(saved.empty());
     press(client, "UniDBNavigator1", c.inserting ? "insert" : "edit");
@@ -261,7 +255,7 @@ TEST_F(IntegrityTest, CodesStayUniqueAndAPersonsLinesKeepTheirCode) {
     signInAs(client);
     const std::string lines4 = lineCount("code = '650004'");
     if (*c.person) {
-      select(client, "UniDBGrid1", c.person);
+      selectByCode(client, "UniDBGrid1", c.person);
       client.find("UniBitBtn5").click();
     } else {
       client.find("UniBitBtn4").click();
@@ -283,7 +277,7 @@ TEST_F(IntegrityTest, CodesStayUniqueAndAPersonsLinesKeepTheirCode) {
 TEST_F(IntegrityTest, ALineForAPersonAnotherSessionMovedAwayIsRefused) {
   TestClient client(app());
   signInAs(client);
-  select(client, "UniDBGrid1", "650003");
+  selectByCode(client, "UniDBGrid1", "650003");
   execute("UPDATE employees SET groupdata = '02' WHERE code = '650003'");
   const std::string before = lineCount("1 = 1");
   press(client, "UniDBNavigator2", "insert");
@@ -301,7 +295,7 @@ TEST_F(IntegrityTest, AListThatCannotBeReadAgainShowsNothingOfTheEarlierPerson) 
   signInAs(client);
   ASSERT_FALSE(lines(client, "UniDBGrid3").empty());
   execute("ALTER TABLE payment RENAME TO payment_away");
-  select(client, "UniDBGrid1", "650002");
+  selectByCode(client, "UniDBGrid1", "650002");
   execute("ALTER TABLE payment_away RENAME TO payment");
   // One error for the move, not one per list.
   EXPECT_EQ(client.boxes().size(), 1u);

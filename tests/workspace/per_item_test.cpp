@@ -18,10 +18,7 @@ constexpr int kMonth = 0, kDepartment = 1, kPerson = 2, kAmount = 3;
 class PerItemTest : public WorkspaceFixture {
  protected:
   void selectItem(TestClient& client, const std::string& code) {
-    const auto rows = column(client, "UniDBGrid2", 0);
-    const auto at = std::find(rows.begin(), rows.end(), code);
-    ASSERT_NE(at, rows.end()) << code;
-    client.find("UniDBGrid2").raise("select", {{"row", int(at - rows.begin())}});
+    selectByCode(client, "UniDBGrid2", code);
   }
   static void press(TestClient& client, const char* button) {
     client.find("UniDBNavigator3").raise("press", {{"button", button}});

@@ -13,10 +13,7 @@ class RegisterTest : public WorkspaceFixture {
  protected:
   std::vector<std::string> codes(TestClient& client) { return column(client, "UniDBGrid1", 0); }
   void selectPerson(TestClient& client, const std::string& code) {
-    const auto rows = codes(client);
-    const auto at = std::find(rows.begin(), rows.end(), code);
-    ASSERT_NE(at, rows.end()) << code;
-    client.find("UniDBGrid1").raise("select", {{"row", int(at - rows.begin())}});
+    selectByCode(client, "UniDBGrid1", code);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "workspace_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/connection.h"
@@ -33,6 +34,14 @@ std::vector<std::string> WorkspaceFixture::column(web::testing::TestClient& clie
     texts.push_back(row.at(index).get<std::string>());
   }
   return texts;
+}
+
+void WorkspaceFixture::selectByCode(web::testing::TestClient& client, const std::string& grid,
+                                    const std::string& code) {
+  const auto rows = column(client, grid, 0);
+  const auto at = std::find(rows.begin(), rows.end(), code);
+  ASSERT_NE(at, rows.end()) << grid << ": " << code;
+  client.find(grid).raise("select", {{"row", static_cast<int>(at - rows.begin())}});
 }
 
 int WorkspaceFixture::currentRow(web::testing::TestClient& client, const std::string& grid) {

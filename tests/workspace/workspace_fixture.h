@@ -23,6 +23,10 @@ class WorkspaceFixture : public signin_test::SignInFixture {
   // The column texts of a grid's rows as the browser was sent them.
   static std::vector<std::string> column(web::testing::TestClient& client, const std::string& grid,
                                          int index);
+  // Selects the row of a grid whose first column reads the code, as a click
+  // on it would; fails the test when no row does.
+  static void selectByCode(web::testing::TestClient& client, const std::string& grid,
+                           const std::string& code);
   // The row the grid marks as current, or -1.
   static int currentRow(web::testing::TestClient& client, const std::string& grid);
   // Single values of the demo database, "NULL" for null.
