@@ -7,6 +7,14 @@ namespace {
 
 const std::vector<int> kNoRows;
 
+// Keys compare as SQL's "=" compares text on both providers: trailing blanks
+// do not count.
+std::string keyText(const data::Value& key) {
+  std::string text = key.asText();
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 }  // namespace
 
 GroupedRows::GroupedRows(const data::Dataset& rows, std::string keyField, const DataSet& master,
@@ -25,11 +33,11 @@ const std::vector<int>& GroupedRows::rowsOfKey(const data::Value& key) {
     const int count = rows_->active() ? rows_->recordCount() : 0;
     for (int row = 0; row < count; ++row) {
       const data::Value value = rows_->valueAt(row, keyIndex);
-      if (!value.isNull()) byKey_[value.asText()].push_back(row);
+      if (!value.isNull()) byKey_[keyText(value)].push_back(row);
     }
   }
   if (key.isNull()) return kNoRows;
-  auto it = byKey_.find(key.asText());
+  auto it = byKey_.find(keyText(key));
   return it == byKey_.end() ? kNoRows : it->second;
 }
 

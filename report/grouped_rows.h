@@ -13,7 +13,8 @@ namespace report {
 // dataset, shown a master row at a time: at each first() it shows the rows
 // whose key field equals the master's current key, in the dataset's order,
 // as a detail dataset linked to that master would after fetching again.
-// A null key on either side matches nothing, as SQL equality does.
+// Keys match as SQL's "=" matches text (trailing blanks do not count), and a
+// null key on either side matches nothing.
 class GroupedRows : public DataSet {
  public:
   GroupedRows(const data::Dataset& rows, std::string keyField, const DataSet& master,
