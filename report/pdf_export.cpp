@@ -82,7 +82,7 @@ class PageDrawer {
  private:
   // Enough for every text that repeats on a slip many times over, small
   // beside the document itself.
-  static constexpr size_t kLayoutsKept = 2048;
+  static constexpr size_t kLayoutsKept = 512;
 
   const LayoutStyle& styleOf(const TextObject& object) {
     auto it = styles_.find(&object);

@@ -146,6 +146,10 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
                         [this] { return UniDateTimePicker1->date(); });
   const bool prepared = frxReport1.prepare();
   const std::vector<std::string> prepareErrors = frxReport1.errors();
+  // The pages hold their texts now: the month's lines are let go before the
+  // export, so the two never take memory at the same time.
+  incomeLines->close();
+  deductionLines->close();
   if (prepared) {
     const web::CacheFile file = web::newCacheFile("pdf");
     if (frxReport1.exportToPdf(file.path, frxPDFExport1)) {
