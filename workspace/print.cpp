@@ -23,15 +23,16 @@ namespace {
 constexpr const char* kTemplateUnreadable = "อ่านแบบฟอร์มสลิป report/salary.fr3 ไม่ได้";
 constexpr const char* kPreparationFailed = "สร้างหน้าสลิปไม่สำเร็จ";
 constexpr const char* kExportFailed = "เขียนไฟล์ PDF ไม่สำเร็จ";
-// Walking the register would post an edit or drop an unsaved line.
+// An unsaved person or line would print as stored, not as on the screen.
 constexpr const char* kUnsavedLine = "กรุณาบันทึกหรือยกเลิกรายการที่กำลังแก้ไขก่อนพิมพ์สลิป";
 
 bool editing(const data::Dataset& ds) {
   return ds.state() == data::DatasetState::Edit || ds.state() == data::DatasetState::Insert;
 }
 
-// Puts the register back on the person it stood on before the walk: by its
-// row while that lives, else by the person's code. The entry lists follow
+// Puts the register back on the person it stood on before the print, should
+// anything have moved it (the slips read it in place): by its row while that
+// lives, else by the person's code. The entry lists follow
 // the register and show that person's lines again.
 // Done when the print ends, failed or not.
 class RegisterPlace {
