@@ -1,7 +1,9 @@
 // The workspace in-process on SQLite, as a signed-in session uses it:
 //  - the print button over registers of 1,000 and 10,000 persons with eight
-//    lines each (slips a second, growth, peak resident memory), beside the
-//    report engine alone over the same database for comparison;
+//    lines each (slips a second, growth, peak resident memory, statements
+//    run), beside the report engine alone over the same database walking the
+//    live lists person by person, and headless Chromium printing an HTML
+//    copy of the same slips (skipped where Chromium is missing);
 //  - the workspace opened for a group of 5,000 persons (sign-in to the first
 //    answer, which runs the creation sequence);
 //  - resident memory per signed-in session with the workspace open on the
@@ -9,6 +11,7 @@
 // Run from the project folder: build/bench/workspace_bench [print|open|sessions]
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -18,12 +21,14 @@
 
 #include "data/connection.h"
 #include "data/data_source.h"
+#include "data/format.h"
 #include "data/query.h"
 #include "db/demo_database.h"
 #include "host/register_classes.h"
 #include "payslip/slip_data.h"
 #include "report/dataset_adapter.h"
 #include "report/report.h"
+#include "statement_count.h"
 #include "web/internal/secure_random.h"
 #include "web/internal/session.h"
 #include "web/testing/test_client.h"
@@ -43,10 +48,11 @@ double cpuSince(std::clock_t start) {
   return double(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-// Wall and processor seconds of one measured step.
+// Wall and processor seconds and statements run of one measured step.
 struct Timing {
   double wall = 0;
   double cpu = 0;
+  uint64_t statements = 0;
 };
 
 // Resident memory of this process in KiB, where the system tells it
@@ -167,18 +173,106 @@ Timing engineTiming(Installation& installation) {
   report::PdfSettings pdf;
   pdf.fontConfigFile = installation.files() / "report" / "fonts.conf";
   const auto out = std::filesystem::temp_directory_path() / "quendar-bench-engine.pdf";
+  const uint64_t statementsBefore = workspace_test::statementsRun();
   const auto start = Clock::now();
   const std::clock_t cpuStart = std::clock();
   report::Report report;
   report.loadFromFile(installation.files() / "report" / "salary.fr3");
   payslip::bindSlipData(report, a, b, c, data::DateTime::date(2022, 7, 20));
   if (!report.prepare() || !report.exportToPdf(out, pdf)) std::fprintf(stderr, "engine failed\n");
-  const Timing timing{secondsSince(start), cpuSince(cpuStart)};
+  const Timing timing{secondsSince(start), cpuSince(cpuStart),
+                      workspace_test::statementsRun() - statementsBefore};
   std::filesystem::remove(out);
   return timing;
 }
 
+// The slips of the installation's persons as one HTML document, a page
+// each, with the same heading, emblem, person, lines and totals.
+void writeSlipsHtml(Installation& installation, const std::filesystem::path& html) {
+  data::Connection connection;
+  connection.setProviderName(data::Connection::kSqlite);
+  connection.setDatabase(installation.database().string());
+  data::Query lines(connection);
+  lines.setSql({"SELECT E.code, E.name, P.lcode, D.lname, P.money FROM employees AS E",
+                "JOIN payment AS P ON P.code = E.code AND P.montid = '202207'",
+                "LEFT OUTER JOIN datalist AS D ON D.lcode = P.lcode",
+                "WHERE E.groupdata = '09' ORDER BY E.code, P.lcode"});
+  lines.open();
+  std::ofstream out(html);
+  out << "<!DOCTYPE html><html lang=\"th\"><head><meta charset=\"utf-8\"><style>"
+         "@page{size:A4;margin:10mm}body{font-family:'TH SarabunPSK',Laksaman,sans-serif;"
+         "font-size:18pt}.slip{page-break-after:always}h1{font-size:20pt;text-align:center}"
+         "table{border-collapse:collapse;width:100%}td,th{border:0.1px solid #000;padding:0 4px}"
+         "td.m{text-align:right}img{float:right;width:26mm}</style></head><body>\n";
+  const std::string emblem = (installation.files() / "emblem.png").string();
+  std::string code;
+  std::string income, deductions;
+  data::Currency incomeTotal, deductionTotal;
+  int incomeLine = 0, deductionLine = 0;
+  const auto flush = [&] {
+    if (code.empty()) return;
+    out << "<div class=\"slip\"><img src=\"file://" << emblem
+        << "\"><h1>บัญชีเงินเดือน รายการรับจ่ายบุคคล<br>ประจำเดือน กรกฎาคม 2565</h1>"
+        << "<table><tr><th>ลำดับ</th><th>เงินได้</th><th>จำนวนเงิน</th></tr>" << income
+        << "<tr><td></td><td>รวมเงินได้</td><td class=\"m\">"
+        << data::formatNumber("%2.2n", incomeTotal) << "</td></tr></table>"
+        << "<table><tr><th>ลำดับ</th><th>รายการหัก</th><th>จำนวนเงิน</th></tr>" << deductions
+        << "<tr><td></td><td>รวมรายการหัก</td><td class=\"m\">"
+        << data::formatNumber("%2.2n", deductionTotal) << "</td></tr></table><p>คงเหลือ "
+        << data::formatNumber("%2.2n", incomeTotal - deductionTotal) << "</p></div>\n";
+  };
+  for (lines.first(); !lines.eof(); lines.next()) {
+    if (lines.value("code").asText() != code) {
+      flush();
+      code = lines.value("code").asText();
+      out << "<!-- " << code << " -->";
+      income = "<tr><td colspan=\"3\">" + code + " " + lines.value("name").asText() + "</td></tr>";
+      deductions.clear();
+      incomeTotal = deductionTotal = data::Currency();
+      incomeLine = deductionLine = 0;
+    }
+    const data::Currency money = lines.value("money").asCurrency();
+    const bool isIncome = lines.value("lcode").asText() < "200";
+    std::string& rows = isIncome ? income : deductions;
+    rows += "<tr><td>" + std::to_string(isIncome ? ++incomeLine : ++deductionLine) + "</td><td>" +
+            lines.value("lname").asText() + "</td><td class=\"m\">" +
+            data::formatNumber("%2.2n", money) + "</td></tr>";
+    (isIncome ? incomeTotal : deductionTotal) += money;
+  }
+  flush();
+  out << "</body></html>\n";
+}
+
+// Headless Chromium printing the same slips from HTML, by the bench's own
+// script; false where Chromium is missing or fails.
+bool chromiumTiming(Installation& installation, Timing& timing) {
+  const auto html = installation.files() / "slips.html";
+  const auto pdf = installation.files() / "slips-chromium.pdf";
+  writeSlipsHtml(installation, html);
+  const std::string command = "sh \"" + (sourceDir() / "bench" / "chromium_print.sh").string() +
+                              "\" \"" + html.string() + "\" \"" + pdf.string() + "\"";
+  const auto start = Clock::now();
+  const int status = std::system(command.c_str());
+  timing.wall = secondsSince(start);
+  return status == 0 && std::filesystem::exists(pdf);
+}
+
+// Statements of one print over a register of `persons`.
+uint64_t printStatements(int persons) {
+  Installation installation(persons);
+  web::testing::TestClient client(installation.app());
+  signIn(client, "bench", "bench");
+  const uint64_t before = workspace_test::statementsRun();
+  client.find("UniBitBtn7").click();
+  return workspace_test::statementsRun() - before;
+}
+
 void benchPrint() {
+  if (workspace_test::statementsCounted()) {
+    std::printf("statements of one print: %llu for 10 persons, %llu for 1,000\n",
+                static_cast<unsigned long long>(printStatements(10)),
+                static_cast<unsigned long long>(printStatements(1000)));
+  }
   Timing perThousand;
   for (int persons : {1000, 10000}) {
     Installation installation(persons);
@@ -187,21 +281,33 @@ void benchPrint() {
     const Timing engine = persons == 1000 ? engineTiming(installation) : Timing{};
     resetPeak();
     const long before = statusKiB("VmRSS:");
+    const uint64_t statementsBefore = workspace_test::statementsRun();
     const auto start = Clock::now();
     const std::clock_t cpuStart = std::clock();
     client.find("UniBitBtn7").click();
-    const Timing button{secondsSince(start), cpuSince(cpuStart)};
+    const Timing button{secondsSince(start), cpuSince(cpuStart),
+                        workspace_test::statementsRun() - statementsBefore};
     const long peak = statusKiB("VmHWM:");
     if (!client.boxes().empty()) std::fprintf(stderr, "%s\n", client.boxTexts()[0].c_str());
     std::printf(
         "print %5d persons: %.2f s wall, %.2f s cpu, %.0f slips/s on one core; "
-        "peak RSS %ld MiB (before %ld MiB)\n",
-        persons, button.wall, button.cpu, persons / button.cpu, peak / 1024, before / 1024);
+        "peak RSS %ld MiB (before %ld MiB); %llu statements\n",
+        persons, button.wall, button.cpu, persons / button.cpu, peak / 1024, before / 1024,
+        static_cast<unsigned long long>(button.statements));
     if (persons == 1000) {
       perThousand = button;
       std::printf(
-          "  engine alone on the same data: %.2f s cpu, %.0f slips/s; button/engine %.2fx\n",
-          engine.cpu, persons / engine.cpu, button.cpu / engine.cpu);
+          "  engine over the live lists, person by person: %.2f s cpu, %.0f slips/s, "
+          "%llu statements; button/engine %.2fx\n",
+          engine.cpu, persons / engine.cpu, static_cast<unsigned long long>(engine.statements),
+          button.cpu / engine.cpu);
+      Timing chromium;
+      if (chromiumTiming(installation, chromium)) {
+        std::printf("  headless Chromium, the same slips from HTML: %.2f s wall; %.1fx the print\n",
+                    chromium.wall, chromium.wall / button.wall);
+      } else {
+        std::printf("  headless Chromium comparison skipped: chromium missing or failed\n");
+      }
     } else {
       std::printf("  growth 1,000 -> 10,000: %.2fx cpu, %.2fx wall\n", button.cpu / perThousand.cpu,
                   button.wall / perThousand.wall);

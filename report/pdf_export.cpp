@@ -9,6 +9,7 @@
 #include <set>
 
 #include "report/font_setup.h"
+#include "report/layout_cache.h"
 
 namespace report {
 namespace {
@@ -32,21 +33,16 @@ using FontDescription = std::unique_ptr<PangoFontDescription,
                                         Deleter<PangoFontDescription, pango_font_description_free>>;
 using GObjectPtr = std::unique_ptr<void, Deleter<void, unrefObject>>;
 
-// What stays the same from page to page of one export: one layout per text
-// object (a fixed text is laid out once) and one surface per picture file,
-// which the PDF then holds once.
+// What stays the same from page to page of one export: the laid-out texts
+// (a label or item name that prints on every slip is shaped once) and one
+// surface per picture file, which the PDF then holds once.
 class PageDrawer {
  public:
-  PageDrawer(cairo_t* cr, PangoContext* context) : cr_(cr), context_(context) {}
+  PageDrawer(cairo_t* cr, PangoContext* context) : cr_(cr), layouts_(context, kLayoutsKept) {}
 
   void drawText(const PageItem& item) {
     const TextObject& object = *item.text;
-    PangoLayout* layout = layoutFor(object);
-    auto& lastText = lastTexts_[&object];
-    if (!item.fixed || lastText != item.content) {
-      pango_layout_set_text(layout, item.content.data(), static_cast<int>(item.content.size()));
-      lastText = item.content;
-    }
+    PangoLayout* layout = layouts_.layout(item.content, styleOf(object));
     const Box& box = item.box;
     cairo_save(cr_);
     cairo_rectangle(cr_, box.left, box.top, box.width, box.height);
@@ -84,24 +80,20 @@ class PageDrawer {
   }
 
  private:
-  PangoLayout* layoutFor(const TextObject& object) {
-    auto it = layouts_.find(&object);
-    if (it != layouts_.end()) return static_cast<PangoLayout*>(it->second.get());
-    PangoLayout* layout = pango_layout_new(context_);
-    FontDescription font(pango_font_description_new());
-    pango_font_description_set_family(font.get(), object.font.family.c_str());
-    pango_font_description_set_size(font.get(),
-                                    static_cast<int>(object.font.sizePt * PANGO_SCALE + 0.5));
-    pango_layout_set_font_description(layout, font.get());
-    pango_layout_set_width(
-        layout, static_cast<int>((object.box.width - 2 * kInsetLeftRight) * PANGO_SCALE));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_spacing(layout, static_cast<int>(kLineSpacing * PANGO_SCALE));
-    pango_layout_set_alignment(layout, object.align == HAlign::Centre  ? PANGO_ALIGN_CENTER
-                                       : object.align == HAlign::Right ? PANGO_ALIGN_RIGHT
-                                                                       : PANGO_ALIGN_LEFT);
-    layouts_.emplace(&object, GObjectPtr(layout));
-    return layout;
+  // Enough for every text that repeats on a slip many times over, small
+  // beside the document itself.
+  static constexpr size_t kLayoutsKept = 512;
+
+  const LayoutStyle& styleOf(const TextObject& object) {
+    auto it = styles_.find(&object);
+    if (it != styles_.end()) return it->second;
+    LayoutStyle style;
+    style.family = object.font.family;
+    style.sizePango = static_cast<int>(object.font.sizePt * PANGO_SCALE + 0.5);
+    style.widthPango = static_cast<int>((object.box.width - 2 * kInsetLeftRight) * PANGO_SCALE);
+    style.spacingPango = static_cast<int>(kLineSpacing * PANGO_SCALE);
+    style.align = object.align;
+    return styles_.emplace(&object, std::move(style)).first->second;
   }
 
   cairo_surface_t* pictureFor(const std::string& path) {
@@ -113,9 +105,8 @@ class PageDrawer {
   }
 
   cairo_t* cr_;
-  PangoContext* context_;
-  std::map<const TextObject*, GObjectPtr> layouts_;
-  std::map<const TextObject*, std::string> lastTexts_;
+  LayoutCache layouts_;
+  std::map<const TextObject*, LayoutStyle> styles_;
   std::map<std::string, CairoSurface> pictures_;
 };
 

@@ -3,11 +3,14 @@
 // documents tab.
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
+#include "data/sql_statement.h"
 #include "payslip/slip_data.h"
-#include "report/dataset_adapter.h"
+#include "report/dataset_rows.h"
+#include "report/grouped_rows.h"
 #include "session/main_module.h"
 #include "web/framework.h"
 #include "web/message_box.h"
@@ -20,15 +23,16 @@ namespace {
 constexpr const char* kTemplateUnreadable = "อ่านแบบฟอร์มสลิป report/salary.fr3 ไม่ได้";
 constexpr const char* kPreparationFailed = "สร้างหน้าสลิปไม่สำเร็จ";
 constexpr const char* kExportFailed = "เขียนไฟล์ PDF ไม่สำเร็จ";
-// Walking the register would post an edit or drop an unsaved line.
+// An unsaved person or line would print as stored, not as on the screen.
 constexpr const char* kUnsavedLine = "กรุณาบันทึกหรือยกเลิกรายการที่กำลังแก้ไขก่อนพิมพ์สลิป";
 
 bool editing(const data::Dataset& ds) {
   return ds.state() == data::DatasetState::Edit || ds.state() == data::DatasetState::Insert;
 }
 
-// Puts the register back on the person it stood on before the walk: by its
-// row while that lives, else by the person's code. The entry lists follow
+// Puts the register back on the person it stood on before the print, should
+// anything have moved it (the slips read it in place): by its row while that
+// lives, else by the person's code. The entry lists follow
 // the register and show that person's lines again.
 // Done when the print ends, failed or not.
 class RegisterPlace {
@@ -58,6 +62,30 @@ class RegisterPlace {
   data::Dataset::Bookmark bookmark_;
   data::Value code_;
 };
+
+// The month's lines of every person of the register, in one statement: the
+// entry list's own statement (so the same columns, item names and per-person
+// order) without its person condition, kept to the register's data group.
+// Fetching them per person would cost two statements for every slip.
+std::unique_ptr<data::Query> registerLines(const data::Query& list, const data::Query& persons,
+                                           const std::string& month) {
+  auto lines = std::make_unique<data::Query>(list.connection());
+  lines->setName(list.name() + " (print)");
+  const std::string statement = data::joinLines(list.sql());
+  const std::string alias = data::firstTableAlias(statement);
+  lines->setSql({data::addCondition(
+      statement, (alias.empty() ? "" : alias + ".") +
+                     "code IN (SELECT code FROM employees WHERE groupdata = :groupdata)")});
+  lines->params().setValue("montid", month);
+  lines->params().setValue("groupdata", persons.params().value("groupdata"));
+  for (const data::FieldDef& field : list.fieldDefs()) {
+    if (field.kind != data::FieldKind::Lookup) continue;
+    if (const data::LookupFieldDef* lookup = list.lookupField(field.name))
+      lines->addLookupField(*lookup);
+  }
+  lines->open();
+  return lines;
+}
 
 std::string joined(const std::vector<std::string>& errors) {
   std::string text;
@@ -99,15 +127,30 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
     fail(kTemplateUnreadable, joined(frxReport1.errors()));
     return;
   }
-  // The template's data-set names are bound to this session's own lists at
-  // every print; the heading reads the picker whenever the template asks.
-  report::DatasetAdapter persons(*UniDataSource1->dataset());
-  report::DatasetAdapter income(*UniDataSource3->dataset());
-  report::DatasetAdapter deductions(*UniDataSource4->dataset());
+  // The register is read as it stands (filter and sort) without moving it,
+  // so the entry lists do not fetch again for every person; each person's
+  // lines come from one read of the month's lines per list. The heading
+  // reads the picker whenever the template asks.
+  std::unique_ptr<data::Query> incomeLines;
+  std::unique_ptr<data::Query> deductionLines;
+  try {
+    incomeLines = registerLines(*UniQuery3, *UniQuery1, listedMonth());
+    deductionLines = registerLines(*UniQuery4, *UniQuery1, listedMonth());
+  } catch (const std::exception& e) {
+    fail(kPreparationFailed, e.what());
+    return;
+  }
+  report::DatasetRows persons(*UniQuery1);
+  report::GroupedRows income(*incomeLines, "code", persons, "code");
+  report::GroupedRows deductions(*deductionLines, "code", persons, "code");
   payslip::bindSlipData(frxReport1, persons, income, deductions,
                         [this] { return UniDateTimePicker1->date(); });
   const bool prepared = frxReport1.prepare();
   const std::vector<std::string> prepareErrors = frxReport1.errors();
+  // The pages hold their texts now: the month's lines are let go before the
+  // export, so the two never take memory at the same time.
+  incomeLines->close();
+  deductionLines->close();
   if (prepared) {
     const web::CacheFile file = web::newCacheFile("pdf");
     if (frxReport1.exportToPdf(file.path, frxPDFExport1)) {
@@ -120,6 +163,6 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
   } else {
     fail(kPreparationFailed, joined(prepareErrors));
   }
-  // Nothing reads the pages after the export, and the adapters end here.
+  // Nothing reads the pages after the export, and the data sets end here.
   frxReport1 = report::Report();
 }
