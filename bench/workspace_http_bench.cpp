@@ -1,8 +1,11 @@
 // Fifty signed-in sessions of the real application over loopback HTTP, each
-// scrolling the register and posting income lines for a bounded time: the
-// event round trip (median, p99) and events a second, then every posted line
-// looked up in the database, where each must be present exactly once.
-// Run from the project folder: build/bench/workspace_http_bench
+// scrolling the register and posting income lines for a bounded time while
+// 200 idle and 40 trickling sockets are held open, in two modes: paced (each
+// session sends its next event 100 ms after the last answer, as clerks at
+// work) and back to back (each sends as soon as it has the answer). Prints the
+// event round trip (median, p99, max) and events a second of each, then looks
+// up every posted line in the database, where each must be present exactly once.
+// Run from the project folder: build/bench/workspace_http_bench [paced|back-to-back]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include "db/demo_database.h"
 #include "host/register_classes.h"
 #include "http_client.h"
+#include "slow_clients.h"
 #include "web/application.h"
 #include "web/internal/secure_random.h"
 
@@ -30,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSessions = 50;
 constexpr auto kRunFor = std::chrono::seconds(10);
+constexpr auto kPause = std::chrono::milliseconds(100);
 // Bench lines carry amounts from here up, one of its own for every line, so
 // that none can be mistaken for a demo line or another session's.
 constexpr long kFirstAmount = 1000000;
@@ -149,29 +154,42 @@ struct Browser {
   }
 
   // Until the end: select the register's next person, then insert and post
-  // one income line with an amount of its own.
-  void run(int index, Clock::time_point end) {
-    int row = 0;
-    for (long k = 0; Clock::now() < end && failure.empty() && k < kAmountsEach; ++k) {
+  // one income line with an amount of its own, waiting the pause after each
+  // answer.
+  void run(int index, Clock::time_point end, Clock::duration pause) {
+    const auto wait = [&] {
+      if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    };
+    for (; Clock::now() < end && failure.empty() && nextAmount < kAmountsEach; ++nextAmount) {
       row = (row + 1) % registerRows;
       std::size_t before = micros.size();
       send(Json::array({event(registerGrid, "select", {{"row", row}})}));
       if (!failure.empty()) break;
       byKind[0].insert(byKind[0].end(), micros.begin() + long(before), micros.end());
+      wait();
       before = micros.size();
       send(Json::array({event(navigator, "press", {{"button", "insert"}})}));
       if (!failure.empty()) break;
       byKind[1].insert(byKind[1].end(), micros.begin() + long(before), micros.end());
+      wait();
       before = micros.size();
-      const long amount = kFirstAmount + index * kAmountsEach + k;
+      const long amount = kFirstAmount + index * kAmountsEach + nextAmount;
       send(Json::array({event(
           incomeGrid, "post",
           {{"values", {{"lookupLcode", {{"key", "101"}}}, {"money", std::to_string(amount)}}}})}));
       if (!failure.empty()) break;
       byKind[2].insert(byKind[2].end(), micros.begin() + long(before), micros.end());
       posted.push_back(amount);
+      wait();
     }
   }
+  // Forgets the round trips measured so far, for the next mode's figures.
+  void clearTimes() {
+    micros.clear();
+    for (auto& kind : byKind) kind.clear();
+  }
+  int row = 0;
+  long nextAmount = 0;
 };
 
 // Each posted amount's count of stored lines, and the bench lines nobody posted.
@@ -207,9 +225,67 @@ std::string checkStored(const std::filesystem::path& database,
          " stored more than once, " + std::to_string(stored.size()) + " stored but never posted";
 }
 
+// Runs every session for the bounded time in one mode and prints its
+// figures; false when a session stopped on a failure.
+bool runMode(std::vector<Browser>& browsers, const char* name, Clock::duration pause,
+             const char* goal) {
+  for (Browser& b : browsers) b.clearTimes();
+  std::size_t linesBefore = 0;
+  for (const Browser& b : browsers) linesBefore += b.posted.size();
+  std::vector<std::thread> threads;
+  const auto t0 = Clock::now();
+  const auto end = t0 + kRunFor;
+  for (int i = 0; i < kSessions; ++i) {
+    threads.emplace_back(
+        [&browsers, i, end, pause] { browsers[static_cast<std::size_t>(i)].run(i, end, pause); });
+  }
+  for (auto& t : threads) t.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+  std::vector<double> all;
+  int failed = 0;
+  for (const Browser& b : browsers) {
+    all.insert(all.end(), b.micros.begin(), b.micros.end());
+    if (!b.failure.empty()) {
+      if (failed++ == 0) std::fprintf(stderr, "first failure: %s\n", b.failure.c_str());
+    }
+  }
+  std::sort(all.begin(), all.end());
+  auto at = [&](double q) {
+    return all.empty() ? 0.0 : all[static_cast<std::size_t>(q * double(all.size() - 1))] / 1000;
+  };
+  std::size_t lines = 0;
+  for (const Browser& b : browsers) lines += b.posted.size();
+  std::printf(
+      "%s: %d signed-in sessions over loopback HTTP with 200 idle and 40 trickling sockets for "
+      "%.1f s, each selecting a register row, then inserting and posting an income line: %zu "
+      "events (%.0f a second), %zu lines posted, %d sessions stopped by a failure\n",
+      name, kSessions, seconds, all.size(), double(all.size()) / seconds, lines - linesBefore,
+      failed);
+  std::printf("  event round trip: median %.2f ms, p99 %.2f ms, max %.2f ms (%s)\n", at(0.5),
+              at(0.99), all.empty() ? 0.0 : all.back() / 1000, goal);
+  const char* kinds[] = {"select a row", "insert", "post a line"};
+  for (int kind = 0; kind < 3; ++kind) {
+    std::vector<double> some;
+    for (const Browser& b : browsers)
+      some.insert(some.end(), b.byKind[kind].begin(), b.byKind[kind].end());
+    std::sort(some.begin(), some.end());
+    if (some.empty()) continue;
+    std::printf("    %s: median %.2f ms, p99 %.2f ms\n", kinds[kind], some[some.size() / 2] / 1000,
+                some[static_cast<std::size_t>(0.99 * double(some.size() - 1))] / 1000);
+  }
+  std::fflush(stdout);
+  return failed == 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  if (!only.empty() && only != "paced" && only != "back-to-back") {
+    std::fprintf(stderr, "usage: workspace_http_bench [paced|back-to-back]\n");
+    return 2;
+  }
   const auto start = makeInstallation();
   const auto database = start / "files" / "db" / "QuendarDB.db";
   int status = 0;
@@ -229,51 +305,23 @@ int main() {
       }
     }
 
-    std::vector<std::thread> threads;
-    const auto t0 = Clock::now();
-    const auto end = t0 + kRunFor;
-    for (int i = 0; i < kSessions; ++i) {
-      threads.emplace_back(
-          [&browsers, i, end] { browsers[static_cast<std::size_t>(i)].run(i, end); });
-    }
-    for (auto& t : threads) t.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    app.stop();
-
-    std::vector<double> all;
-    int failed = 0;
-    for (const Browser& b : browsers) {
-      all.insert(all.end(), b.micros.begin(), b.micros.end());
-      if (!b.failure.empty()) {
-        if (failed++ == 0) std::fprintf(stderr, "first failure: %s\n", b.failure.c_str());
-      }
-    }
-    std::sort(all.begin(), all.end());
-    auto at = [&](double q) {
-      return all.empty() ? 0.0 : all[static_cast<std::size_t>(q * double(all.size() - 1))] / 1000;
+    bench::SlowClients slow(port, 200, 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    struct Mode {
+      const char* name;
+      Clock::duration pause;
+      const char* goal;
     };
-    std::size_t lines = 0;
-    for (const Browser& b : browsers) lines += b.posted.size();
-    std::printf(
-        "%d signed-in sessions over loopback HTTP for %.1f s, each selecting a register row, "
-        "then inserting and posting an income line: %zu events (%.0f a second), %zu lines "
-        "posted, %d sessions stopped by a failure\n",
-        kSessions, seconds, all.size(), double(all.size()) / seconds, lines, failed);
-    std::printf("event round trip: median %.2f ms, p99 %.2f ms (goal under 10 ms), max %.2f ms\n",
-                at(0.5), at(0.99), all.empty() ? 0.0 : all.back() / 1000);
-    const char* kinds[] = {"select a row", "insert", "post a line"};
-    for (int kind = 0; kind < 3; ++kind) {
-      std::vector<double> some;
-      for (const Browser& b : browsers)
-        some.insert(some.end(), b.byKind[kind].begin(), b.byKind[kind].end());
-      std::sort(some.begin(), some.end());
-      if (some.empty()) continue;
-      std::printf("  %s: median %.2f ms, p99 %.2f ms\n", kinds[kind], some[some.size() / 2] / 1000,
-                  some[static_cast<std::size_t>(0.99 * double(some.size() - 1))] / 1000);
+    const Mode modes[] = {{"paced", kPause, "paced goal: p99 under 10 ms"},
+                          {"back-to-back", Clock::duration::zero(),
+                           "back-to-back goal: at least 1,500 events a second, p99 under 50 ms"}};
+    for (const Mode& mode : modes) {
+      if (!only.empty() && only != mode.name) continue;
+      if (!runMode(browsers, mode.name, mode.pause, mode.goal)) status = 1;
     }
     const std::string check = checkStored(database, browsers);
     std::printf("posted lines afterwards: %s\n", check.c_str());
-    if (failed > 0 || check.rfind("OK", 0) != 0) status = 1;
+    if (check.rfind("OK", 0) != 0) status = 1;
   }
   std::error_code ignored;
   std::filesystem::remove_all(start, ignored);

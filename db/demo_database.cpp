@@ -65,7 +65,9 @@ bool createSqliteDatabase(const std::filesystem::path& path,
   } catch (...) {
     std::error_code ignored;
     std::filesystem::remove(built, ignored);
-    std::filesystem::remove(built.string() + "-journal", ignored);
+    // Whatever journal SQLite left beside the unfinished file goes with it.
+    for (const char* journal : {"-journal", "-wal", "-shm"})
+      std::filesystem::remove(built.string() + journal, ignored);
     throw;
   }
 }

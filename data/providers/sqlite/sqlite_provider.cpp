@@ -2,27 +2,39 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
+
 #include "data/errors.h"
+#include "data/providers/sqlite/statement_cache.h"
 
 namespace data::sqlite {
 namespace {
 
-// A prepared statement that finalizes itself.
-class Statement {
+// One run of a prepared statement the connection keeps: binds the values,
+// steps it, and leaves it reset and unbound again whatever happens, so that
+// it holds no read snapshot between runs and no value of this run stays in it.
+class StatementRun {
  public:
-  Statement(sqlite3* db, const std::string& sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-        SQLITE_OK)
-      fail();
+  StatementRun(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+  ~StatementRun() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
+  StatementRun(const StatementRun&) = delete;
+  StatementRun& operator=(const StatementRun&) = delete;
 
   void bind(const std::vector<Value>& params) {
     for (size_t i = 0; i < params.size(); ++i) bindOne(static_cast<int>(i + 1), params[i]);
   }
-  // True while a row is ready.
+  // True while a row is ready. A statement whose tables changed since it was
+  // prepared is prepared again by SQLite itself here.
   bool step() {
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
@@ -66,11 +78,29 @@ class Statement {
   }
 
   sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
+  sqlite3_stmt* stmt_;
 };
 
-// How long a statement waits for another connection's write to finish.
+// How long a statement waits for another process's write to finish.
 constexpr int kBusyTimeoutMilliseconds = 10000;
+
+std::atomic<long> busyWaitCount{0};
+
+// Waits as SQLite's own busy timeout does, a little longer each time, and
+// counts each wait: the sessions of this process should never need one.
+int waitWhileBusy(void*, int attempt) {
+  static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  constexpr int kSteps = static_cast<int>(std::size(kDelays));
+  int waited = 0;
+  for (int i = 0; i < attempt && i < kSteps; ++i) waited += kDelays[i];
+  if (attempt >= kSteps) waited += (attempt - kSteps) * kDelays[kSteps - 1];
+  if (waited >= kBusyTimeoutMilliseconds) return 0;
+  const int delay =
+      std::min(kDelays[std::min(attempt, kSteps - 1)], kBusyTimeoutMilliseconds - waited);
+  ++busyWaitCount;
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  return 1;
+}
 
 Value readColumn(sqlite3_stmt* stmt, int column) {
   switch (sqlite3_column_type(stmt, column)) {
@@ -89,32 +119,35 @@ Value readColumn(sqlite3_stmt* stmt, int column) {
 
 class SqliteSession final : public ProviderSession {
  public:
-  explicit SqliteSession(sqlite3* db) : db_(db) {
-    // Every browser session has a connection of its own to the one file: a
-    // statement that meets another connection's write waits for it to end
-    // instead of failing at once with "database is locked".
-    sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+  SqliteSession(sqlite3* db, std::shared_ptr<std::mutex> writeLock)
+      : db_(db), writeLock_(std::move(writeLock)), statements_(db) {}
+  ~SqliteSession() override {
+    statements_.clear();
+    sqlite3_close_v2(db_);
   }
-  ~SqliteSession() override { sqlite3_close_v2(db_); }
   SqliteSession(const SqliteSession&) = delete;
   SqliteSession& operator=(const SqliteSession&) = delete;
 
   ResultSet query(const std::string& sql, const std::vector<Value>& params) override {
-    Statement stmt(db_, sql);
+    StatementRun stmt(db_, statements_.get(sql));
     stmt.bind(params);
+    // The first step comes before the columns are read: a statement SQLite
+    // prepared again for a changed schema may describe other columns.
+    bool hasRow = stmt.step();
     ResultSet result;
     const int count = sqlite3_column_count(stmt.get());
+    result.columns.reserve(static_cast<size_t>(count));
     for (int c = 0; c < count; ++c) {
       const char* decl = sqlite3_column_decltype(stmt.get(), c);
       result.columns.push_back(
           columnFromDeclaredType(sqlite3_column_name(stmt.get(), c), decl ? decl : ""));
     }
-    while (stmt.step()) {
+    for (; hasRow; hasRow = stmt.step()) {
       std::vector<Value> row;
-      row.reserve(count);
+      row.reserve(static_cast<size_t>(count));
       for (int c = 0; c < count; ++c) {
         Value v = readColumn(stmt.get(), c);
-        ColumnInfo& column = result.columns[c];
+        ColumnInfo& column = result.columns[static_cast<size_t>(c)];
         // A computed column has no declared type: the first value decides.
         if (column.type == FieldType::Unknown && !v.isNull()) column.type = v.kind();
         if (!v.isNull() && v.kind() != column.type) {
@@ -133,11 +166,23 @@ class SqliteSession final : public ProviderSession {
   }
 
   int64_t execute(const std::string& sql, const std::vector<Value>& params) override {
-    Statement stmt(db_, sql);
-    stmt.bind(params);
-    while (stmt.step()) {
+    sqlite3_stmt* prepared = statements_.get(sql);
+    // A write outside a transaction of the caller's runs as a short
+    // transaction of its own under the file's write lock: the sessions of
+    // this process then take turns without meeting SQLite's lock, whose
+    // busy handler would sleep and retry.
+    if (sqlite3_stmt_readonly(prepared) || !sqlite3_get_autocommit(db_))
+      return run(prepared, params);
+    std::lock_guard<std::mutex> writing(*writeLock_);
+    run(statements_.get("BEGIN IMMEDIATE"), {});
+    try {
+      const int64_t changes = run(prepared, params);
+      run(statements_.get("COMMIT"), {});
+      return changes;
+    } catch (...) {
+      if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
     }
-    return sqlite3_changes(db_);
   }
 
   Value insertReturningIdentity(const std::string& sql, const std::vector<Value>& params) override {
@@ -145,7 +190,18 @@ class SqliteSession final : public ProviderSession {
     return Value(static_cast<int64_t>(sqlite3_last_insert_rowid(db_)));
   }
 
-  void executeScript(const std::string& script) override {
+  void executeScript(const std::string& script) override { runScript(script); }
+
+ private:
+  int64_t run(sqlite3_stmt* prepared, const std::vector<Value>& params) {
+    StatementRun stmt(db_, prepared);
+    stmt.bind(params);
+    while (stmt.step()) {
+    }
+    return sqlite3_changes(db_);
+  }
+
+  void runScript(const std::string& script) {
     char* message = nullptr;
     if (sqlite3_exec(db_, script.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
       std::string text = message ? message : sqlite3_errmsg(db_);
@@ -154,9 +210,49 @@ class SqliteSession final : public ProviderSession {
     }
   }
 
- private:
   sqlite3* db_;
+  std::shared_ptr<std::mutex> writeLock_;
+  StatementCache statements_;
 };
+
+// The write lock of each database file this process has open, by the file's
+// full path; a lock lives while a connection to its file does.
+std::shared_ptr<std::mutex> writeLockFor(const std::string& databaseFile) {
+  static std::mutex guard;
+  static std::map<std::string, std::weak_ptr<std::mutex>> locks;
+  // A database of its own (in memory, temporary) shares its lock with nobody.
+  if (databaseFile.empty() || databaseFile == ":memory:") return std::make_shared<std::mutex>();
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::weakly_canonical(databaseFile, error);
+  if (error) path = std::filesystem::absolute(databaseFile, error);
+  const std::string key = path.string();
+  std::lock_guard<std::mutex> hold(guard);
+  for (auto it = locks.begin(); it != locks.end();) {
+    it = it->second.expired() ? locks.erase(it) : std::next(it);
+  }
+  if (auto lock = locks[key].lock()) return lock;
+  auto lock = std::make_shared<std::mutex>();
+  locks[key] = lock;
+  return lock;
+}
+
+// A file database keeps its log beside it (write-ahead): readers then read
+// the last committed state while a writer writes, instead of waiting for it.
+// Only the log's copy into the file waits for the disk, not every commit:
+// with a disk wait per posted line the sessions' writes would queue behind
+// the disk. A commit then survives the program ending at any point; a power
+// cut may lose the last commits before a copy, never the file's consistency.
+void useWriteAheadLog(sqlite3* db, const std::string& databaseFile) {
+  if (databaseFile.empty() || databaseFile == ":memory:") return;
+  char* message = nullptr;
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+                   &message) != SQLITE_OK) {
+    std::string text = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    sqlite3_close_v2(db);
+    throw DatabaseError(text);
+  }
+}
 
 }  // namespace
 
@@ -183,7 +279,16 @@ std::unique_ptr<ProviderSession> open(const std::string& databaseFile, bool crea
     if ((rc & 0xff) == SQLITE_CANTOPEN) message += ": " + databaseFile;
     throw DatabaseError(message);
   }
-  return std::make_unique<SqliteSession>(db);
+  // Another process writing the same file (a second server, the demo build)
+  // is waited for instead of failing at once with "database is locked"; the
+  // sessions of this process wait on the file's write lock instead.
+  sqlite3_busy_handler(db, waitWhileBusy, nullptr);
+  useWriteAheadLog(db, databaseFile);
+  return std::make_unique<SqliteSession>(db, writeLockFor(databaseFile));
+}
+
+long busyWaits() {
+  return busyWaitCount.load();
 }
 
 }  // namespace data::sqlite
