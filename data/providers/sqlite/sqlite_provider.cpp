@@ -238,14 +238,13 @@ std::shared_ptr<std::mutex> writeLockFor(const std::string& databaseFile) {
 
 // A file database keeps its log beside it (write-ahead): readers then read
 // the last committed state while a writer writes, instead of waiting for it.
-// Only the log's copy into the file waits for the disk, not every commit:
-// with a disk wait per posted line the sessions' writes would queue behind
-// the disk. A commit then survives the program ending at any point; a power
-// cut may lose the last commits before a copy, never the file's consistency.
+// Every commit still waits for the disk (SQLite's full synchronous mode): a
+// posted pay line must survive a power cut once the user was told it is
+// stored.
 void useWriteAheadLog(sqlite3* db, const std::string& databaseFile) {
   if (databaseFile.empty() || databaseFile == ":memory:") return;
   char* message = nullptr;
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr,
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
                    &message) != SQLITE_OK) {
     std::string text = message ? message : sqlite3_errmsg(db);
     sqlite3_free(message);
