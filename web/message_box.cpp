@@ -63,10 +63,11 @@ const char* dialogTypeName(MsgDlgType type) {
 }
 
 void MessageDlg(const std::string& text, MsgDlgType type, const MsgDlgButtons& buttons,
-                BoxAnswer answer) {
+                BoxAnswer answer, BoxLook look) {
   Session* session = Session::current();
   if (!session) throw std::logic_error("a message box needs a running session");
-  session->queueBox(text, type, buttons.empty() ? MsgDlgButtons{mbOK} : buttons, std::move(answer));
+  session->queueBox(text, type, buttons.empty() ? MsgDlgButtons{mbOK} : buttons, std::move(answer),
+                    std::move(look));
 }
 
 void ShowMessage(const std::string& text) {

@@ -39,6 +39,17 @@ struct MessageBox {
   MsgDlgButtons buttons;
   // True when someone waits for the answer.
   bool awaitsAnswer = false;
+  // Captions that replace the standard ones, by position; an empty or
+  // missing caption keeps the button's standard one.
+  std::vector<std::string> captions;
+  // The button that has the focus when the box opens: Enter presses it.
+  int focused = 0;
+};
+
+// How a box shows its buttons (see MessageBox).
+struct BoxLook {
+  std::vector<std::string> captions;
+  int focused = 0;
 };
 
 // The result that pressing a button gives.
@@ -50,7 +61,7 @@ const char* dialogTypeName(MsgDlgType type);
 // the handler runs on. When answer is given it is called later, in an event
 // of its own, with the result of the pressed button.
 void MessageDlg(const std::string& text, MsgDlgType type, const MsgDlgButtons& buttons,
-                BoxAnswer answer = {});
+                BoxAnswer answer = {}, BoxLook look = {});
 
 // Queues a plain box with an OK button and returns at once.
 void ShowMessage(const std::string& text);

@@ -293,7 +293,7 @@ function nextBox() {
   });
   shade.appendChild(dlg);
   document.body.appendChild(shade);
-  bar.firstChild?.focus();
+  (bar.children[box.focused || 0] || bar.firstChild)?.focus();
 }
 
 // ---- keyboard ----------------------------------------------------------

@@ -105,13 +105,15 @@ std::optional<std::filesystem::path> Session::cacheFile(const std::string& fileN
 }
 
 void Session::queueBox(const std::string& text, MsgDlgType type, const MsgDlgButtons& buttons,
-                       BoxAnswer answer) {
+                       BoxAnswer answer, BoxLook look) {
   MessageBox box;
   box.id = ++nextBoxId_;
   box.type = type;
   box.text = text;
   box.buttons = buttons;
   box.awaitsAnswer = static_cast<bool>(answer);
+  box.captions = std::move(look.captions);
+  box.focused = look.focused;
   if (answer)
     waiting_[box.id] = {forms_.empty() ? std::string() : forms_.back()->id(), std::move(answer)};
   boxes_.push_back(std::move(box));
@@ -286,13 +288,17 @@ Json Session::handle(const Json& request) {
   Json boxes = Json::array();
   for (const auto& box : boxes_) {
     Json buttons = Json::array();
-    for (MsgDlgBtn b : box.buttons) {
-      buttons.push_back({{"caption", buttonName(b)}, {"result", buttonResult(b)}});
+    for (std::size_t i = 0; i < box.buttons.size(); ++i) {
+      const MsgDlgBtn b = box.buttons[i];
+      const bool ownCaption = i < box.captions.size() && !box.captions[i].empty();
+      buttons.push_back(
+          {{"caption", ownCaption ? box.captions[i] : buttonName(b)}, {"result", buttonResult(b)}});
     }
     boxes.push_back({{"id", box.id},
                      {"type", dialogTypeName(box.type)},
                      {"text", box.text},
                      {"awaits", box.awaitsAnswer},
+                     {"focused", box.focused},
                      {"buttons", std::move(buttons)}});
   }
   boxes_.clear();

@@ -61,7 +61,7 @@ class Session {
 
   // Queues a box for the browser (see MessageDlg).
   void queueBox(const std::string& text, MsgDlgType type, const MsgDlgButtons& buttons,
-                BoxAnswer answer);
+                BoxAnswer answer, BoxLook look = {});
 
   // Reserves a new, unguessable file name with the extension in the
   // session's cache folder (made when missing); the file itself is not made.
