@@ -56,6 +56,7 @@ void DBGrid::publishColumns() {
     Json col = {{"field", c.fieldName},    {"title", c.title},       {"width", c.width},
                 {"sortable", c.sortable},  {"readOnly", c.readOnly}, {"flex", c.flex},
                 {"summary", c.showSummary}};
+    if (c.keepsWidth) col["keep"] = true;
     if (!c.titleColor.empty()) col["titleColor"] = c.titleColor;
     if (!c.cellColor.empty()) col["cellColor"] = c.cellColor;
     if (c.filter) col["filter"] = c.filter->id();

@@ -32,8 +32,11 @@ struct GridColumn {
   std::string cellColor;
   bool sortable = false;
   bool readOnly = false;
-  // Fills the free width of the grid.
+  // Fills the free width of the grid, and is the first to give up width
+  // when the grid is too narrow for every column.
   bool flex = false;
+  // Never narrowed to fit a narrow grid: amounts and codes must stay whole.
+  bool keepsWidth = false;
   // A filter box shown in the column's header (a child of the grid).
   Edit* filter = nullptr;
   // The editor of the row editor; a text box when null. A look-up box over

@@ -2,6 +2,7 @@
 // kept through the navigator; its current item drives the per-item list.
 
 #include <string>
+#include <string_view>
 
 #include "data/errors.h"
 #include "web/message_box.h"
@@ -72,6 +73,9 @@ void TMainForm::buildCataloguePage(web::TabSheet* page) {
   for (const Column& c : columns) {
     web::GridColumn& column = UniDBGrid2->addColumn(c.field, c.title, c.width);
     column.sortable = true;
+    // The item name gives way when the panel is narrow; the code stays whole.
+    column.flex = std::string_view(c.field) == "lname";
+    column.keepsWidth = std::string_view(c.field) == "lcode";
     if (!c.filter) continue;
     *c.filter = UniDBGrid2->add<web::Edit>(c.filterName);
     (*c.filter)->setClearButton(false);

@@ -97,12 +97,15 @@ web::DBGrid* addLinesGrid(web::Component* parent, const std::string& name,
 // item editor over the list's look-up field.
 void addLinesColumns(web::DBGrid* grid, const std::string& itemTitle,
                      web::DBLookupComboBox* itemEditor) {
-  grid->addColumn("montid", "ปี เดือน", 72);
+  grid->addColumn("montid", "ปี เดือน", 72).keepsWidth = true;
   web::GridColumn& item = grid->addColumn("lookupLcode", itemTitle, 227);
+  // The item name gives way when the window is narrow; month and amount stay whole.
+  item.flex = true;
   item.titleColor = web::colors::kFuchsia;
   item.editor = itemEditor;
   item.showSummary = true;
   web::GridColumn& money = grid->addColumn("money", " จำนวนเงิน", 120);
+  money.keepsWidth = true;
   money.titleColor = web::colors::kFuchsia;
   money.showSummary = true;
 }

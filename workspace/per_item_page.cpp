@@ -102,6 +102,7 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   };
   web::GridColumn& month = UniDBGrid5->addColumn("montid", "ปี เดือน", 72);
   month.readOnly = true;
+  month.keepsWidth = true;
   filterBox(month, UniEdit17, "UniEdit17");
   // No month filter can be typed: the list holds one month.
   UniEdit17->setReadOnly(true);
@@ -125,7 +126,9 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   person.lookupTypedText = true;
   filterBox(person, UniEdit15, "UniEdit15");
 
-  web::GridColumn& money = UniDBGrid5->addColumn("money", "จำนวนเงิน", 98);
+  web::GridColumn& money = UniDBGrid5->addColumn("money", "จำนวนเงิน", 124);
+  // Wide enough for the item's total over the whole group, in the totals' bold.
+  money.keepsWidth = true;
   money.titleColor = web::colors::kFuchsia;
   money.showSummary = true;
   filterBox(money, UniEdit16, "UniEdit16");

@@ -68,29 +68,32 @@ void TMainForm::buildRegisterPage() {
     const char* name;
     int left;
     const char* icon;
+    const char* hint;
     web::DatasetAction** action;
     const char* actionName;
     web::DatasetOperation op;
   };
   const Tool tools[] = {
-      {UniBitBtn1, "UniBitBtn1", 130, "delete", &DatasetDelete1, "DatasetDelete1",
+      {UniBitBtn1, "UniBitBtn1", 130, "delete", "ลบบุคลากร", &DatasetDelete1, "DatasetDelete1",
        web::DatasetOperation::Delete},
-      {UniBitBtn2, "UniBitBtn2", 171, "refresh", &DatasetRefresh1, "DatasetRefresh1",
+      {UniBitBtn2, "UniBitBtn2", 171, "refresh", "อ่านข้อมูลใหม่", &DatasetRefresh1, "DatasetRefresh1",
        web::DatasetOperation::Refresh},
-      {UniBitBtn3, "UniBitBtn3", 212, "cancel", &DatasetCancel1, "DatasetCancel1",
+      {UniBitBtn3, "UniBitBtn3", 212, "cancel", "ยกเลิกการแก้ไข", &DatasetCancel1, "DatasetCancel1",
        web::DatasetOperation::Cancel},
-      {UniBitBtn4, "UniBitBtn4", 253, "insert", &DatasetInsert1, "DatasetInsert1",
+      {UniBitBtn4, "UniBitBtn4", 253, "insert", "เพิ่มบุคลากร", &DatasetInsert1, "DatasetInsert1",
        web::DatasetOperation::Insert},
-      {UniBitBtn5, "UniBitBtn5", 294, "edit", &DatasetEdit1, "DatasetEdit1",
+      {UniBitBtn5, "UniBitBtn5", 294, "edit", "แก้ไขข้อมูล", &DatasetEdit1, "DatasetEdit1",
        web::DatasetOperation::Edit},
-      {UniBitBtn6, "UniBitBtn6", 335, "post", &DatasetPost1, "DatasetPost1",
+      {UniBitBtn6, "UniBitBtn6", 335, "post", "บันทึกข้อมูล", &DatasetPost1, "DatasetPost1",
        web::DatasetOperation::Post},
-      {UniBitBtn7, "UniBitBtn7", 376, "print", nullptr, nullptr, web::DatasetOperation::First},
+      {UniBitBtn7, "UniBitBtn7", 376, "print", "พิมพ์สลิปเงินเดือน", nullptr, nullptr,
+       web::DatasetOperation::First},
   };
   for (const Tool& tool : tools) {
     tool.button = UniPanel8->add<web::BitBtn>(tool.name);
     tool.button->setBounds(tool.left, 3, 35, 35);
     tool.button->setIcon(tool.icon);
+    tool.button->setHint(tool.hint);
     if (!tool.action) continue;
     *tool.action = UniActionList1->add<web::DatasetAction>(tool.actionName, tool.op);
     (*tool.action)->setDataSource(UniDataSource1);
@@ -123,19 +126,23 @@ void TMainForm::buildRegisterPage() {
     bool clearButton;
     bool sortable;
     bool readOnly;
+    bool keepsWidth;
   };
   const Column columns[] = {
-      {"code", "รหัส", 62, UniEdit1, "UniEdit1", true, true, false},
-      {"name", "ชื่อ-สกุล", 154, UniEdit2, "UniEdit2", true, true, false},
-      {"stname", "สถานะ", 72, UniEdit6, "UniEdit6", false, false, true},
-      {"pname", "ประเภท", 117, UniEdit4, "UniEdit4", true, true, true},
-      {"DEPNAME", " หน่วยงาน", 111, UniEdit5, "UniEdit5", true, true, true},
-      {"idcard", "บัตรประชาชน", 114, UniEdit3, "UniEdit3", true, true, false},
+      {"code", "รหัส", 62, UniEdit1, "UniEdit1", true, true, false, true},
+      {"name", "ชื่อ-สกุล", 154, UniEdit2, "UniEdit2", true, true, false, true},
+      {"stname", "สถานะ", 72, UniEdit6, "UniEdit6", false, false, true, false},
+      {"pname", "ประเภท", 117, UniEdit4, "UniEdit4", true, true, true, false},
+      {"DEPNAME", " หน่วยงาน", 111, UniEdit5, "UniEdit5", true, true, true, false},
+      {"idcard", "บัตรประชาชน", 114, UniEdit3, "UniEdit3", true, true, false, false},
   };
   for (const Column& c : columns) {
     web::GridColumn& column = UniDBGrid1->addColumn(c.field, c.title, c.width);
     column.sortable = c.sortable;
     column.readOnly = c.readOnly;
+    // The panel is narrower than the columns: code and name stay whole, the
+    // others give way (their full text shows on hover).
+    column.keepsWidth = c.keepsWidth;
     c.filter = UniDBGrid1->add<web::Edit>(c.filterName);
     c.filter->setClearButton(c.clearButton);
     c.filter->setChangeDelay(250);

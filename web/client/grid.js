@@ -16,6 +16,48 @@ function applyFont(e, font) {
 
 // ---- grid ------------------------------------------------------------------
 
+// The column of row numbers and the row indicator.
+const CORNER_WIDTH = 40;
+// The narrowest a stretching column, and any other column, is made.
+const FLEX_FLOOR = 96;
+const FLOOR = 40;
+
+// The widths of the columns in `room` pixels. Columns have their declared
+// widths; stretching columns share what is left over. When the room is too
+// small, the stretching columns give first, then every column that may
+// narrow in proportion to what it can give; columns that keep their width
+// (amounts, codes) never do. Only when even that is not enough does the grid
+// scroll sideways.
+export function fitWidths(cols, room) {
+  const widths = cols.map(c => c.width);
+  const sum = () => widths.reduce((a, b) => a + b, 0);
+  const flex = cols.map((c, i) => (c.flex ? i : -1)).filter(i => i >= 0);
+  let spare = room - sum();
+  if (spare >= 0) {
+    flex.forEach((i, k) => { widths[i] += Math.floor(spare / flex.length) + (k < spare % flex.length ? 1 : 0); });
+    return widths;
+  }
+  const give = (indices, floorOf) => {
+    const can = indices.map(i => Math.max(0, widths[i] - floorOf(i)));
+    const total = can.reduce((a, b) => a + b, 0);
+    if (total <= 0) return;
+    const wanted = Math.min(-spare, total);
+    let given = 0;
+    indices.forEach((i, k) => {
+      const share = k === indices.length - 1 ? wanted - given : Math.min(can[k], Math.round(wanted * can[k] / total));
+      widths[i] -= share;
+      given += share;
+    });
+    spare = room - sum();
+  };
+  give(flex, i => Math.min(cols[i].width, FLEX_FLOOR));
+  if (spare < 0) {
+    const narrowable = cols.map((c, i) => (!c.flex && !c.keep ? i : -1)).filter(i => i >= 0);
+    give(narrowable, i => Math.min(cols[i].width, FLOOR));
+  }
+  return widths;
+}
+
 export const grid = {
   create(n, ctx) {
     const root = el('div');
@@ -31,7 +73,10 @@ export const grid = {
     mask.hidden = true;
     const hidden = el('div', 'q-grid-hosted');
     root.append(scroller, mask, hidden);
-    Object.assign(n, { head, body, foot, mask, hidden, data: { rows: [], current: -1, state: 'inactive' } });
+    Object.assign(n, { head, body, foot, mask, hidden, scroller, data: { rows: [], current: -1, state: 'inactive' } });
+    // The columns follow the grid's width: a window made larger or smaller,
+    // a splitter dragged, a page brought to the front.
+    new ResizeObserver(() => grid.fitColumns(n)).observe(scroller);
     // Events that fetch or reorder the rows show the load mask text over the
     // grid when the answer is slow to come.
     n.raiseLoading = (event, args) => {
@@ -103,7 +148,7 @@ export const grid = {
     const tr = el('tr');
     if (n.props.indicator || n.props.rowNumbers) {
       const corner = el('th', 'q-grid-corner');
-      corner.style.width = '44px';
+      corner.style.width = `${CORNER_WIDTH}px`;
       if (n.props.clearFilters) {
         const b = el('button', 'q-grid-clearfilters', '⨯');
         b.type = 'button';
@@ -115,15 +160,10 @@ export const grid = {
       tr.appendChild(corner);
     }
     const sort = n.data.sort || [];
-    // Columns keep their declared widths; a stretching column takes the rest.
-    const table = n.head.parentNode;
-    const numbered = n.props.indicator || n.props.rowNumbers;
-    table.classList.toggle('q-grid-fill', cols.some(c => c.flex));
-    table.style.width = cols.some(c => c.flex) ? '' : `${cols.reduce((w, c) => w + c.width, numbered ? 44 : 0) + 96}px`;
-    for (const c of cols) {
+    n.userWidths = [];
+    cols.forEach((c, i) => {
       const th = el('th');
-      th.style.width = `${c.width}px`;
-      if (c.flex) th.style.width = 'auto';
+      th.dataset.col = i;
       const title = el('div', 'q-grid-title', c.title);
       if (c.titleColor) title.style.color = c.titleColor;
       const s = sort.find(k => k.field.toLowerCase() === c.field.toLowerCase());
@@ -143,15 +183,32 @@ export const grid = {
           const start = e.clientX;
           const w = th.offsetWidth;
           grip.setPointerCapture(e.pointerId);
-          const move = (ev) => { th.style.width = `${Math.max(30, w + ev.clientX - start)}px`; };
+          const move = (ev) => { n.userWidths[i] = Math.max(30, w + ev.clientX - start); grid.fitColumns(n); };
           grip.addEventListener('pointermove', move);
           grip.addEventListener('pointerup', () => grip.removeEventListener('pointermove', move), { once: true });
         });
         th.appendChild(grip);
       }
       tr.appendChild(th);
-    }
+    });
     n.head.appendChild(tr);
+    grid.fitColumns(n);
+  },
+  // Sets the column widths for the room the grid has now (see fitWidths).
+  fitColumns(n) {
+    const ths = n.head.querySelectorAll('th[data-col]');
+    const cols = n.props.columns || [];
+    if (!ths.length || ths.length !== cols.length) return;
+    const numbered = n.props.indicator || n.props.rowNumbers;
+    const corner = numbered ? CORNER_WIDTH : 0;
+    // Collapsed cell borders reach a pixel past the columns' widths.
+    const room = n.scroller.clientWidth - corner - 1;
+    // A grid on a page not in front has no room: it keeps its last widths.
+    if (room <= 0 && n.head.parentNode.style.width) return;
+    const declared = cols.map((c, i) => ({ ...c, width: n.userWidths[i] ?? c.width }));
+    const widths = room > 0 ? fitWidths(declared, room) : declared.map(c => c.width);
+    ths.forEach((th, i) => { th.style.width = `${widths[i]}px`; });
+    n.head.parentNode.style.width = `${widths.reduce((a, b) => a + b, corner)}px`;
   },
   drawBody(n, ctx) {
     const cols = n.props.columns || [];
@@ -172,6 +229,8 @@ export const grid = {
       const cells = rows[r] || [];
       cols.forEach((c, i) => {
         const td = el('td', null, cells[i] ?? '');
+        // A cell too narrow for its text still tells it on hover.
+        if (cells[i]) td.title = cells[i];
         if (c.cellColor) td.style.backgroundColor = c.cellColor;
         tr.appendChild(td);
       });
@@ -257,10 +316,12 @@ export const grid = {
 
 // ---- navigator ---------------------------------------------------------------
 
+// Cancel is the undo arrow, as on the register's tool bar: a cross there
+// means delete, and one picture never means both.
 const NAV = [
   ['first', '|◀', 'รายการแรก'], ['prior', '◀', 'ก่อนหน้า'], ['next', '▶', 'ถัดไป'], ['last', '▶|', 'รายการสุดท้าย'],
   ['insert', '+', 'เพิ่ม'], ['delete', '−', 'ลบ'], ['edit', '✎', 'แก้ไข'], ['post', '✓', 'บันทึก'],
-  ['cancel', '✕', 'ยกเลิก'], ['refresh', '↻', 'โหลดใหม่'],
+  ['cancel', '↶', 'ยกเลิก'], ['refresh', '↻', 'โหลดใหม่'],
 ];
 
 export const dbnavigator = {

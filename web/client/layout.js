@@ -16,7 +16,10 @@ export function layoutChildren(container, children) {
       if ((p.align || 'none') !== align || p.visible === false) continue;
       const s = child.el.style;
       s.position = 'absolute';
-      const w = child.liveWidth ?? p.width ?? 100;
+      // A side region never reaches past the room its container has left: a
+      // grid wider than its half of the page would hide its right columns.
+      const declared = child.liveWidth ?? p.width ?? 100;
+      const w = rect.w > 0 ? Math.min(declared, rect.w) : declared;
       const h = p.height ?? 25;
       if (align === 'top') {
         Object.assign(s, { left: px(rect.l), top: px(rect.t), width: px(rect.w), height: px(h) });

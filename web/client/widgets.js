@@ -5,7 +5,7 @@ import { grid, dbnavigator, dbedit, dblookup, actions } from './grid.js';
 
 export const ICONS = {
   search: '⌕', delete: '✕', refresh: '↻', cancel: '↶', insert: '+', edit: '✎', post: '✓',
-  print: '⎙', first: '⏮', prior: '◀', next: '▶', last: '⏭', ok: '✓',
+  print: '', first: '⏮', prior: '◀', next: '▶', last: '⏭', ok: '✓',
 };
 export function iconText(name) { return ICONS[name] || ''; }
 
@@ -125,7 +125,7 @@ const button = {
   update(n, p) {
     if ('caption' in p || 'icon' in p) {
       n.el.textContent = '';
-      if (n.props.icon) n.el.appendChild(el('span', 'q-icon', iconText(n.props.icon)));
+      if (n.props.icon) n.el.appendChild(el('span', `q-icon q-icon-${n.props.icon}`, iconText(n.props.icon)));
       if (n.props.caption) n.el.appendChild(el('span', 'q-caption', n.props.caption));
       n.el.setAttribute('aria-label', n.props.caption || n.props.icon || n.name);
     }
