@@ -89,11 +89,12 @@ for (const screen of SCREENS) {
     await page.keyboard.press('Escape');
     await editor.waitFor({ state: 'detached' });
 
-    // The item pages: the catalogue and the lines of one item over the group.
+    // The item pages: the catalogue and the lines of one item over the group,
+    // the salary with the largest total of the month.
     await page.locator('.q-tabbtn[data-name="UniTabSheet5"]').click();
     await page.locator('.q-tabbtn[data-name="UniTabSheet7"][aria-selected="true"]').waitFor();
-    await byName(page, 'UniDBGrid2').locator('tbody tr td:text-is("204")').click();
-    await byName(page, 'UniDBGrid5').locator('tfoot td:text-is("฿ 1,500.00 ")').waitFor();
+    await byName(page, 'UniDBGrid2').locator('tbody tr td:text-is("101")').click();
+    await byName(page, 'UniDBGrid5').locator('tfoot td:text-is("฿ 188,610.00 ")').waitFor();
     await settled(page);
     await assertWhole(page, 'UniDBGrid5', 'จำนวนเงิน');
     const catalogue = await sideways(page, 'UniDBGrid2');
@@ -114,11 +115,14 @@ test('after tabbing through the register\'s filter boxes its code and name colum
   }
   await settled(page);
   assert.equal((await sideways(page, 'UniDBGrid1')).scrollLeft, 0);
-  for (const title of ['รหัส', 'ชื่อ-สกุล']) {
+  // Code and name keep their widths, however narrow the panel: the other
+  // columns give way.
+  for (const [title, width] of [['รหัส', 62], ['ชื่อ-สกุล', 154]]) {
     const m = await measureColumn(page, 'UniDBGrid1', title);
     assert.deepEqual(m.outside, [], `"${title}" is out of view`);
-    assert.deepEqual(m.cut.filter(c => c.startsWith('title')), [], `"${title}" is cut short`);
+    assert.ok(m.width >= width, `"${title}" is ${m.width} wide`);
   }
+  assert.deepEqual((await measureColumn(page, 'UniDBGrid1', 'รหัส')).cut, []);
 });
 
 test('every tool bar and navigator button says in Thai what it does, and its picture is its own', async () => {

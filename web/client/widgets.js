@@ -4,7 +4,7 @@
 import { grid, dbnavigator, dbedit, dblookup, actions } from './grid.js';
 
 export const ICONS = {
-  search: '⌕', delete: '✕', refresh: '↻', cancel: '↶', insert: '+', edit: '✎', post: '✓',
+  search: '', delete: '✕', refresh: '↻', cancel: '↶', insert: '+', edit: '✎', post: '✓',
   print: '', first: '⏮', prior: '◀', next: '▶', last: '⏭', ok: '✓',
 };
 export function iconText(name) { return ICONS[name] || ''; }
