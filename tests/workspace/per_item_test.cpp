@@ -74,7 +74,7 @@ TEST_F(PerItemTest, PageColumnsAndTheListsFields) {
       {"montid", "ปี เดือน", 72, "UniEdit17", true},
       {"DEPNAME", "หน่วยงาน", 190, "UniEdit14", true},
       {"LookupName", "บุคลากร", 206, "UniEdit15", false},
-      {"money", "จำนวนเงิน", 98, "UniEdit16", false},
+      {"money", "จำนวนเงิน", 124, "UniEdit16", false},
   };
   const Json columns = grid.prop("columns");
   ASSERT_EQ(columns.size(), std::size(expected));
@@ -93,6 +93,9 @@ TEST_F(PerItemTest, PageColumnsAndTheListsFields) {
   EXPECT_EQ(columns[kPerson]["summary"], true);
   EXPECT_EQ(columns[kAmount]["titleColor"], "#ff00ff");
   EXPECT_EQ(columns[kAmount]["summary"], true);
+  // A narrow grid narrows the person first, never the month or the amount.
+  EXPECT_EQ(columns[kAmount]["keep"], true);
+  EXPECT_EQ(columns[0]["keep"], true);
   EXPECT_EQ(columns[kPerson]["editor"], client.find("PerItemPersonEditor").id());
   // No month filter can be typed.
   EXPECT_THROW(client.find("UniEdit17").type("2022"), std::logic_error);
