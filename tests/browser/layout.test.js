@@ -13,13 +13,22 @@ const SCREENS = [
 ];
 
 // Where the named column's title, cells and total lie against the part of the
-// grid the user sees, and whether any of their texts is cut short.
+// grid the user sees (its scroller, within whatever clips the grid), and
+// whether any of their texts is cut short.
 function measureColumn(page, gridName, title) {
   return byName(page, gridName).evaluate((grid, wanted) => {
     const scroller = grid.querySelector('.q-grid-scroll');
     const box = scroller.getBoundingClientRect();
     const visible = { left: box.left + scroller.clientLeft, right: box.left + scroller.clientLeft + scroller.clientWidth };
-    const heads = [...grid.querySelectorAll('thead th[data-col]')];
+    // A panel or page around the grid clips it too.
+    for (let e = grid.parentElement; e; e = e.parentElement) {
+      if (getComputedStyle(e).overflowX === 'visible') continue;
+      const r = e.getBoundingClientRect();
+      visible.left = Math.max(visible.left, r.left);
+      visible.right = Math.min(visible.right, r.right);
+    }
+    visible.right = Math.min(visible.right, document.documentElement.clientWidth);
+    const heads = [...grid.querySelectorAll('thead th:not(.q-grid-corner)')];
     const index = heads.findIndex(th => th.querySelector('.q-grid-title').textContent.trim() === wanted);
     if (index < 0) return { missing: wanted };
     const cellIndex = [...heads[index].parentNode.children].indexOf(heads[index]);
