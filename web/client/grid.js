@@ -44,7 +44,8 @@ export function fitWidths(cols, room) {
     const wanted = Math.min(-spare, total);
     let given = 0;
     indices.forEach((i, k) => {
-      const share = k === indices.length - 1 ? wanted - given : Math.min(can[k], Math.round(wanted * can[k] / total));
+      const part = k === indices.length - 1 ? wanted - given : Math.round(wanted * can[k] / total);
+      const share = Math.min(can[k], part);
       widths[i] -= share;
       given += share;
     });
