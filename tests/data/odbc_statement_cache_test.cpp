@@ -105,20 +105,31 @@ TEST_F(OdbcStatementReuseTest, AStatementRunManyTimesReadsTheRowsOfEachNewParame
                   .asInteger(),
               n);
   }
-  // Each text was prepared once: the query, the update, the insert, the
-  // identity read-back and the read by rowid.
-  EXPECT_EQ(statementsPrepared() - preparedBefore, 5);
+  // A text far longer than those the update ran with before arrives whole.
+  const std::string longName(9000, 'x');
+  EXPECT_EQ(session_->execute(rename, {Value(longName), Value(std::string("2"))}), 1);
+  EXPECT_EQ(session_->query("select name from person where code = ?", {Value(std::string("2"))})
+                .rows.at(0)
+                .at(0)
+                .asText(),
+            longName);
+  // Each text was prepared once for each way its parameters were declared:
+  // the first query for a text and two nulls, integers, texts, or only
+  // integers; the update for short texts and for a long one; the insert, the
+  // identity read-back, the read by rowid and the read by code.
+  EXPECT_EQ(statementsPrepared() - preparedBefore, 10);
 }
 
 TEST_F(OdbcStatementReuseTest, AStatementWhoseRunFailedIsPreparedAnewAndTheOthersStayKept) {
-  session_->executeScript("CREATE TABLE t (a int not null)");
+  session_->executeScript("CREATE TABLE t (a int not null check (a > 0))");
   const std::string insert = "insert into t (a) values (?)";
   const std::string total = "select count(*), sum(a) from t";
   EXPECT_EQ(session_->execute(insert, {Value(int64_t{1})}), 1);
   session_->query(total, {});
 
   long preparedBefore = statementsPrepared();
-  EXPECT_THROW(session_->execute(insert, {Value()}), data::DatabaseError);
+  // Refused by the database with a parameter declared as on the runs before.
+  EXPECT_THROW(session_->execute(insert, {Value(int64_t{-1})}), data::DatabaseError);
   EXPECT_EQ(statementsPrepared(), preparedBefore) << "the failed run prepared nothing new";
   // The failed statement was let go: its text is prepared again, and runs.
   EXPECT_EQ(session_->execute(insert, {Value(int64_t{2})}), 1);
@@ -240,6 +251,18 @@ TEST_F(OdbcStatementCacheTest, KeepsAtMostItsCapacityAndPreparesAgainWhatItLetGo
   EXPECT_EQ(cache.size(), 2u);
   cache.clear();
   EXPECT_EQ(cache.size(), 0u);
+}
+
+TEST_F(OdbcStatementCacheTest, TheSameTextWithParametersDeclaredOtherwiseIsAnotherStatement) {
+  data::odbc::StatementCache cache(dbc_);
+  SQLHSTMT asInteger = cache.get("select ?", "i");
+  cache.release(asInteger);
+  SQLHSTMT asText = cache.get("select ?", "t");
+  cache.release(asText);
+  EXPECT_NE(asInteger, asText);
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.get("select ?", "i"), asInteger);
+  cache.release(asInteger);
 }
 
 TEST_F(OdbcStatementCacheTest, WithNoCapacityEachRunPreparesItsOwnStatement) {

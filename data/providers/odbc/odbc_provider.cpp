@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -36,6 +37,45 @@ bool keepsPreparedStatements(SQLHDBC dbc) {
       return false;
   }
   return true;
+}
+
+// Texts up to this many bytes are declared with this one size, whatever their
+// length: a kept statement's parameters then keep their declaration from one
+// run to the next (a server may fix it when the statement is first run).
+constexpr std::size_t kDeclaredTextSize = 4000;
+
+// The declaration of each parameter as bound, one letter each: a kept
+// statement runs again only with parameters declared as on its first run.
+std::string parameterShape(const std::vector<Value>& params) {
+  std::string shape;
+  shape.reserve(params.size());
+  for (const Value& v : params) {
+    switch (v.kind()) {
+      case FieldType::Unknown:
+        shape += 'n';
+        break;
+      case FieldType::Integer:
+        shape += 'i';
+        break;
+      case FieldType::Float:
+        shape += 'f';
+        break;
+      case FieldType::Boolean:
+        shape += 'b';
+        break;
+      case FieldType::Currency:
+        shape += 'c';
+        break;
+      case FieldType::Date:
+      case FieldType::DateTime:
+        shape += 'd';
+        break;
+      case FieldType::Text:
+        shape += v.asText().size() <= kDeclaredTextSize ? 't' : 'T';
+        break;
+    }
+  }
+  return shape;
 }
 
 // Parameter buffers must live until the statement has run.
@@ -103,8 +143,9 @@ void bindParameters(const Statement& stmt, const std::vector<Value>& params,
       data = b.text.data();
       b.indicator = static_cast<SQLLEN>(b.text.size());
       bufferLength = b.indicator;
-      columnSize = b.text.empty() ? 1 : b.text.size();
     }
+    // An amount keeps the precision of the money type set above.
+    if (v.kind() == FieldType::Text) columnSize = std::max(b.text.size(), kDeclaredTextSize);
     stmt.check(SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, columnSize,
                                 digits, data, bufferLength, &b.indicator));
   }
@@ -291,7 +332,7 @@ class OdbcSession final : public ProviderSession {
   template <typename Read>
   std::invoke_result_t<Read, const Statement&> run(const std::string& sql,
                                                    const std::vector<Value>& params, Read read) {
-    const Statement stmt(statements_->get(sql));
+    const Statement stmt(statements_->get(sql, parameterShape(params)));
     try {
       std::vector<BoundParameter> buffers;
       bindParameters(stmt, params, buffers);

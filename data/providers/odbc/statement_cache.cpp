@@ -22,16 +22,19 @@ StatementCache::~StatementCache() {
   clear();
 }
 
-SQLHSTMT StatementCache::get(const std::string& sql) {
-  if (const auto found = byText_.find(sql); found != byText_.end()) {
+SQLHSTMT StatementCache::get(const std::string& sql, const std::string& parameterShape) {
+  // A shape's letters never include the separator: each key reads back as
+  // one shape and one text.
+  const std::string key = parameterShape + '\x1f' + sql;
+  if (const auto found = byKey_.find(key); found != byKey_.end()) {
     uses_.splice(uses_.begin(), uses_, found->second);
     return found->second->stmt;
   }
   SQLHSTMT stmt = prepare(sql);
   if (capacity_ == 0) return stmt;
-  while (byText_.size() >= capacity_) evictOldest();
-  uses_.push_front(Entry{sql, stmt});
-  byText_.emplace(sql, uses_.begin());
+  while (byKey_.size() >= capacity_) evictOldest();
+  uses_.push_front(Entry{key, stmt});
+  byKey_.emplace(key, uses_.begin());
   return stmt;
 }
 
@@ -50,7 +53,7 @@ void StatementCache::drop(SQLHSTMT stmt) {
   const auto kept = std::find_if(uses_.begin(), uses_.end(),
                                  [stmt](const Entry& entry) { return entry.stmt == stmt; });
   if (kept != uses_.end()) {
-    byText_.erase(kept->sql);
+    byKey_.erase(kept->key);
     uses_.erase(kept);
   }
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
@@ -58,7 +61,7 @@ void StatementCache::drop(SQLHSTMT stmt) {
 
 void StatementCache::clear() {
   for (const Entry& entry : uses_) SQLFreeHandle(SQL_HANDLE_STMT, entry.stmt);
-  byText_.clear();
+  byKey_.clear();
   uses_.clear();
 }
 
@@ -82,7 +85,7 @@ SQLHSTMT StatementCache::prepare(const std::string& sql) {
 
 void StatementCache::evictOldest() {
   SQLFreeHandle(SQL_HANDLE_STMT, uses_.back().stmt);
-  byText_.erase(uses_.back().sql);
+  byKey_.erase(uses_.back().key);
   uses_.pop_back();
 }
 

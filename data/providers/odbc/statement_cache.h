@@ -26,9 +26,11 @@ class StatementCache {
   StatementCache& operator=(const StatementCache&) = delete;
 
   // The statement for the text, with no cursor open and no parameter bound,
-  // prepared now if it is not kept. A text that does not prepare throws
-  // DatabaseError with the driver's message and is not kept.
-  SQLHSTMT get(const std::string& sql);
+  // prepared now if it is not kept. The shape names how its parameters will
+  // be declared: the same text with other declarations is another statement.
+  // A text that does not prepare throws DatabaseError with the driver's
+  // message and is not kept.
+  SQLHSTMT get(const std::string& sql, const std::string& parameterShape = {});
   // Takes a statement back after a run that succeeded: its cursor is closed
   // (a driver without multiple active results needs the connection free for
   // the next statement) and its parameters unbound (their buffers were the
@@ -40,11 +42,11 @@ class StatementCache {
   void drop(SQLHSTMT stmt);
   // Frees every kept statement (the connection closes, or its link is lost).
   void clear();
-  std::size_t size() const { return byText_.size(); }
+  std::size_t size() const { return byKey_.size(); }
 
  private:
   struct Entry {
-    std::string sql;
+    std::string key;
     SQLHSTMT stmt;
   };
   SQLHSTMT prepare(const std::string& sql);
@@ -52,9 +54,9 @@ class StatementCache {
 
   SQLHDBC dbc_;
   std::size_t capacity_;
-  // Most recently used first.
+  // Most recently used first; keyed by the text and the shape.
   std::list<Entry> uses_;
-  std::unordered_map<std::string, std::list<Entry>::iterator> byText_;
+  std::unordered_map<std::string, std::list<Entry>::iterator> byKey_;
 };
 
 // How many statements the ODBC provider has prepared in this process: what
