@@ -5,7 +5,10 @@
 // work) and back to back (each sends as soon as it has the answer). Prints the
 // event round trip (median, p99, max) and events a second of each, then looks
 // up every posted line in the database, where each must be present exactly once.
-// Run from the project folder: build/bench/workspace_http_bench [paced|back-to-back]
+// In its own mode first: the resident memory each signed-in session with the
+// workspace open adds to the process, over 50 and then 200 sessions signed in
+// over the same HTTP path (goal: under 2 MiB each).
+// Run from the project folder: build/bench/workspace_http_bench [memory|paced|back-to-back]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -75,6 +78,18 @@ std::filesystem::path makeInstallation() {
     db::loadDemoData(c);
   });
   return start;
+}
+
+// Resident memory of this process in KiB where the system tells it (Linux);
+// -1 elsewhere, and the memory figures are then left out.
+long residentKiB() {
+  std::ifstream status("/proc/self/status");
+  const std::string key = "VmRSS:";
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  }
+  return -1;
 }
 
 // One browser: its connection, its session's headers and the ids it clicks.
@@ -278,23 +293,80 @@ bool runMode(std::vector<Browser>& browsers, const char* name, Clock::duration p
   return failed == 0;
 }
 
+// An application of its own, on a fresh start folder, listening on loopback
+// behind itself as the trusted proxy.
+struct RunningApplication {
+  explicit RunningApplication(const std::filesystem::path& start)
+      : app(applicationClasses(), start / "quendar-salary") {
+    app.serverModule().settings.port = 0;
+    app.serverModule().settings.bindAddress = "127.0.0.1";
+    app.serverModule().settings.trustedProxy = "127.0.0.1";
+    port = app.start();
+  }
+  web::Application app;
+  int port = 0;
+};
+
+// Signs sessions in up to each count in turn and prints the resident memory
+// each one added. The browsers' side lives in this process too: it holds a
+// socket and the ids it clicks, a few KiB of the figure.
+bool benchMemory(const std::filesystem::path& start) {
+  RunningApplication running(start);
+  std::vector<Browser> browsers;
+  browsers.reserve(201);
+  auto signInOne = [&] {
+    const int i = static_cast<int>(browsers.size());
+    browsers.emplace_back();
+    const std::string from = "10.3." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1);
+    if (browsers.back().signIn(running.port, from)) return true;
+    std::fprintf(stderr, "session %d: sign-in failed %s\n", i, browsers.back().failure.c_str());
+    return false;
+  };
+  // One session first, so that what the process holds once (the classes'
+  // first use, the pools of the server and the database) is not counted.
+  if (!signInOne()) return false;
+  const long before = residentKiB();
+  if (before < 0) {
+    std::printf("memory: this system does not tell a process its resident memory\n");
+    return true;
+  }
+  for (const int count : {50, 200}) {
+    while (static_cast<int>(browsers.size()) < count + 1) {
+      if (!signInOne()) return false;
+    }
+    const double each = double(residentKiB() - before) / count;
+    std::printf(
+        "memory: %d signed-in sessions with the workspace open over loopback HTTP: %.0f KiB "
+        "resident each (%.2f MiB; goal: under 2 MiB)\n",
+        count, each, each / 1024);
+    std::fflush(stdout);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
-  if (!only.empty() && only != "paced" && only != "back-to-back") {
-    std::fprintf(stderr, "usage: workspace_http_bench [paced|back-to-back]\n");
+  if (!only.empty() && only != "memory" && only != "paced" && only != "back-to-back") {
+    std::fprintf(stderr, "usage: workspace_http_bench [memory|paced|back-to-back]\n");
     return 2;
+  }
+  int status = 0;
+  // Runs first, in an application of its own: memory a later mode frees
+  // would be reused without showing.
+  if (only.empty() || only == "memory") {
+    const auto start = makeInstallation();
+    if (!benchMemory(start)) status = 1;
+    std::error_code ignored;
+    std::filesystem::remove_all(start, ignored);
+    if (only == "memory") return status;
   }
   const auto start = makeInstallation();
   const auto database = start / "files" / "db" / "QuendarDB.db";
-  int status = 0;
   {
-    web::Application app(applicationClasses(), start / "quendar-salary");
-    app.serverModule().settings.port = 0;
-    app.serverModule().settings.bindAddress = "127.0.0.1";
-    app.serverModule().settings.trustedProxy = "127.0.0.1";
-    const int port = app.start();
+    RunningApplication running(start);
+    const int port = running.port;
 
     std::vector<Browser> browsers(kSessions);
     for (int i = 0; i < kSessions; ++i) {

@@ -3,50 +3,80 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 #include "data/errors.h"
+#include "data/providers/odbc/diagnostics.h"
+#include "data/providers/odbc/statement_cache.h"
 
 namespace data::odbc {
 namespace {
 
-// The driver's diagnostic records of a handle, joined into one message.
-std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
-  std::string message;
-  for (SQLSMALLINT record = 1;; ++record) {
-    SQLCHAR state[6] = {};
-    SQLCHAR text[1024] = {};
-    SQLINTEGER nativeError = 0;
-    SQLSMALLINT length = 0;
-    const SQLRETURN rc =
-        SQLGetDiagRec(handleType, handle, record, state, &nativeError, text, sizeof text, &length);
-    if (!SQL_SUCCEEDED(rc)) break;
-    if (!message.empty()) message += '\n';
-    message += reinterpret_cast<const char*>(text);
-  }
-  return message.empty() ? "ODBC call failed" : message;
-}
-
-void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) {
-  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw DatabaseError(diagnostics(handleType, handle));
-}
-
-// One statement handle, freed on scope exit.
-class StatementHandle {
+// A statement handle with its checks; the handle belongs to whoever gave it.
+class Statement {
  public:
-  explicit StatementHandle(SQLHDBC dbc) {
-    odbc::check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
-  }
-  ~StatementHandle() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
-  StatementHandle(const StatementHandle&) = delete;
-  StatementHandle& operator=(const StatementHandle&) = delete;
+  explicit Statement(SQLHSTMT stmt) : stmt_(stmt) {}
   SQLHSTMT get() const { return stmt_; }
   void check(SQLRETURN rc) const { odbc::check(rc, SQL_HANDLE_STMT, stmt_); }
 
  private:
-  SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  SQLHSTMT stmt_;
 };
+
+// Whether the driver keeps a prepared statement over the end of a
+// transaction; one that deletes it there must prepare each run anew.
+bool keepsPreparedStatements(SQLHDBC dbc) {
+  for (const SQLUSMALLINT info : {SQL_CURSOR_COMMIT_BEHAVIOR, SQL_CURSOR_ROLLBACK_BEHAVIOR}) {
+    SQLUSMALLINT behaviour = SQL_CB_DELETE;
+    if (!SQL_SUCCEEDED(SQLGetInfo(dbc, info, &behaviour, sizeof behaviour, nullptr)) ||
+        behaviour == SQL_CB_DELETE)
+      return false;
+  }
+  return true;
+}
+
+// Texts up to this many bytes are declared with this one size, whatever their
+// length: a kept statement's parameters then keep their declaration from one
+// run to the next (a server may fix it when the statement is first run).
+constexpr std::size_t kDeclaredTextSize = 4000;
+
+// The declaration of each parameter as bound, one letter each: a kept
+// statement runs again only with parameters declared as on its first run.
+std::string parameterShape(const std::vector<Value>& params) {
+  std::string shape;
+  shape.reserve(params.size());
+  for (const Value& v : params) {
+    switch (v.kind()) {
+      case FieldType::Unknown:
+        shape += 'n';
+        break;
+      case FieldType::Integer:
+        shape += 'i';
+        break;
+      case FieldType::Float:
+        shape += 'f';
+        break;
+      case FieldType::Boolean:
+        shape += 'b';
+        break;
+      case FieldType::Currency:
+        shape += 'c';
+        break;
+      case FieldType::Date:
+      case FieldType::DateTime:
+        shape += 'd';
+        break;
+      case FieldType::Text:
+        shape += v.asText().size() <= kDeclaredTextSize ? 't' : 'T';
+        break;
+    }
+  }
+  return shape;
+}
 
 // Parameter buffers must live until the statement has run.
 struct BoundParameter {
@@ -58,7 +88,7 @@ struct BoundParameter {
   SQLLEN indicator = 0;
 };
 
-void bindParameters(const StatementHandle& stmt, const std::vector<Value>& params,
+void bindParameters(const Statement& stmt, const std::vector<Value>& params,
                     std::vector<BoundParameter>& buffers) {
   buffers.resize(params.size());
   for (size_t i = 0; i < params.size(); ++i) {
@@ -113,14 +143,15 @@ void bindParameters(const StatementHandle& stmt, const std::vector<Value>& param
       data = b.text.data();
       b.indicator = static_cast<SQLLEN>(b.text.size());
       bufferLength = b.indicator;
-      columnSize = b.text.empty() ? 1 : b.text.size();
     }
+    // An amount keeps the precision of the money type set above.
+    if (v.kind() == FieldType::Text) columnSize = std::max(b.text.size(), kDeclaredTextSize);
     stmt.check(SQLBindParameter(stmt.get(), number, SQL_PARAM_INPUT, cType, sqlType, columnSize,
                                 digits, data, bufferLength, &b.indicator));
   }
 }
 
-ColumnInfo describeColumn(const StatementHandle& stmt, SQLUSMALLINT column) {
+ColumnInfo describeColumn(const Statement& stmt, SQLUSMALLINT column) {
   SQLCHAR name[256] = {};
   SQLSMALLINT nameLength = 0, sqlType = 0, digits = 0, nullable = 0;
   SQLULEN size = 0;
@@ -169,7 +200,7 @@ ColumnInfo describeColumn(const StatementHandle& stmt, SQLUSMALLINT column) {
 }
 
 // Reads one value as text (the driver converts), then to the column's type.
-Value readValue(const StatementHandle& stmt, SQLUSMALLINT column, FieldType type) {
+Value readValue(const Statement& stmt, SQLUSMALLINT column, FieldType type) {
   std::string text;
   char buffer[4096];
   for (;;) {
@@ -224,25 +255,27 @@ class OdbcSession final : public ProviderSession {
       SQLFreeHandle(SQL_HANDLE_ENV, env_);
       throw DatabaseError(message);
     }
+    statements_.emplace(
+        dbc_, keepsPreparedStatements(dbc_) ? StatementCache::kDefaultCapacity : std::size_t{0});
   }
   ~OdbcSession() override {
+    // Statement handles go before the connection they were made on.
+    statements_.reset();
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     SQLFreeHandle(SQL_HANDLE_ENV, env_);
   }
 
   ResultSet query(const std::string& sql, const std::vector<Value>& params) override {
-    StatementHandle stmt(dbc_);
-    run(stmt, sql, params);
-    return fetchAll(stmt);
+    return run(sql, params, [](const Statement& stmt) { return fetchAll(stmt); });
   }
 
   int64_t execute(const std::string& sql, const std::vector<Value>& params) override {
-    StatementHandle stmt(dbc_);
-    run(stmt, sql, params);
-    SQLLEN count = 0;
-    stmt.check(SQLRowCount(stmt.get(), &count));
-    return count;
+    return run(sql, params, [](const Statement& stmt) {
+      SQLLEN count = 0;
+      stmt.check(SQLRowCount(stmt.get(), &count));
+      return static_cast<int64_t>(count);
+    });
   }
 
   Value insertReturningIdentity(const std::string& sql, const std::vector<Value>& params) override {
@@ -254,47 +287,68 @@ class OdbcSession final : public ProviderSession {
     // SCOPE_IDENTITY() sees only the batch it runs in. Counting is switched
     // back on before the batch ends: left off, it may stay off for the
     // session, and later updates and deletes would report no rows touched.
-    StatementHandle stmt(dbc_);
-    run(stmt,
-        "SET NOCOUNT ON; " + sql + "; SET NOCOUNT OFF; SELECT CAST(SCOPE_IDENTITY() AS bigint)",
-        params);
-    SQLSMALLINT columns = 0;
-    while (SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) && columns == 0) {
-      const SQLRETURN rc = SQLMoreResults(stmt.get());
-      if (rc == SQL_NO_DATA) return {};
-      stmt.check(rc);
-    }
-    ResultSet id = fetchAll(stmt);
-    return id.rows.empty() ? Value() : id.rows[0][0].convertedTo(FieldType::Integer);
+    const std::string batch =
+        "SET NOCOUNT ON; " + sql + "; SET NOCOUNT OFF; SELECT CAST(SCOPE_IDENTITY() AS bigint)";
+    return run(batch, params, [](const Statement& stmt) -> Value {
+      SQLSMALLINT columns = 0;
+      while (SQL_SUCCEEDED(SQLNumResultCols(stmt.get(), &columns)) && columns == 0) {
+        const SQLRETURN rc = SQLMoreResults(stmt.get());
+        if (rc == SQL_NO_DATA) return {};
+        stmt.check(rc);
+      }
+      ResultSet id = fetchAll(stmt);
+      return id.rows.empty() ? Value() : id.rows[0][0].convertedTo(FieldType::Integer);
+    });
   }
 
   void executeScript(const std::string& script) override {
-    StatementHandle stmt(dbc_);
-    std::string text = script;
-    const SQLRETURN rc = SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                                       static_cast<SQLINTEGER>(text.size()));
-    stmt.check(rc);
-    // A later statement of the batch reports its error only when its result
-    // is reached: step through every one and let none fail unseen.
-    for (;;) {
-      const SQLRETURN more = SQLMoreResults(stmt.get());
-      if (more == SQL_NO_DATA) break;
-      stmt.check(more);
+    // A script runs once: it is sent as it is, never kept prepared.
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    check(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &handle), SQL_HANDLE_DBC, dbc_);
+    const Statement stmt(handle);
+    try {
+      std::string text = script;
+      stmt.check(SQLExecDirect(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
+                               static_cast<SQLINTEGER>(text.size())));
+      // A later statement of the batch reports its error only when its
+      // result is reached: step through every one and let none fail unseen.
+      for (;;) {
+        const SQLRETURN more = SQLMoreResults(stmt.get());
+        if (more == SQL_NO_DATA) break;
+        stmt.check(more);
+      }
+    } catch (...) {
+      if (connectionLost(sqlState(SQL_HANDLE_STMT, handle))) statements_->clear();
+      SQLFreeHandle(SQL_HANDLE_STMT, handle);
+      throw;
     }
+    SQLFreeHandle(SQL_HANDLE_STMT, handle);
   }
 
  private:
-  static void run(const StatementHandle& stmt, const std::string& sql,
-                  const std::vector<Value>& params) {
-    std::string text = sql;
-    stmt.check(SQLPrepare(stmt.get(), reinterpret_cast<SQLCHAR*>(text.data()),
-                          static_cast<SQLINTEGER>(text.size())));
-    std::vector<BoundParameter> buffers;
-    bindParameters(stmt, params, buffers);
-    stmt.check(SQLExecute(stmt.get()));
+  // Runs the text's statement, kept prepared between runs, with the
+  // parameters, and reads what it gave. A statement that failed is let go;
+  // a link that was lost takes every kept statement with it.
+  template <typename Read>
+  std::invoke_result_t<Read, const Statement&> run(const std::string& sql,
+                                                   const std::vector<Value>& params, Read read) {
+    const Statement stmt(statements_->get(sql, parameterShape(params)));
+    try {
+      std::vector<BoundParameter> buffers;
+      bindParameters(stmt, params, buffers);
+      stmt.check(SQLExecute(stmt.get()));
+      auto outcome = read(stmt);
+      statements_->release(stmt.get());
+      return outcome;
+    } catch (...) {
+      const bool lost = connectionLost(sqlState(SQL_HANDLE_STMT, stmt.get()));
+      statements_->drop(stmt.get());
+      if (lost) statements_->clear();
+      throw;
+    }
   }
 
-  static ResultSet fetchAll(const StatementHandle& stmt) {
+  static ResultSet fetchAll(const Statement& stmt) {
     ResultSet result;
     SQLSMALLINT count = 0;
     stmt.check(SQLNumResultCols(stmt.get(), &count));
@@ -315,6 +369,8 @@ class OdbcSession final : public ProviderSession {
   IdentityDialect dialect_;
   SQLHENV env_ = SQL_NULL_HENV;
   SQLHDBC dbc_ = SQL_NULL_HDBC;
+  // Made once the connection is open, freed before it closes.
+  std::optional<StatementCache> statements_;
 };
 
 }  // namespace
