@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "payslip/slip_data.h"
 #include "report/report.h"
 #include "slip_fixture.h"
 
@@ -41,6 +42,15 @@ class SlipEngineTest : public ::testing::Test {
   Report report;
   SlipData data;
 };
+
+TEST_F(SlipEngineTest, TheHeadingsFirstLineIsTheOrganisationsName) {
+  data.addPerson("000001", "สมหญิง รักงาน");
+  payslip::bindSlipData(report, data.persons, data.income, data.deductions,
+                        data::DateTime::date(2022, 12, 1), "องค์การบริหารส่วนจังหวัดเควนดาร์");
+  ASSERT_TRUE(report.prepare()) << (report.errors().empty() ? "" : report.errors()[0]);
+  EXPECT_EQ(printed(report.prepared().pages.at(0), "Memo2"),
+            std::vector<std::string>{"องค์การบริหารส่วนจังหวัดเควนดาร์\nบัญชีเงินเดือน รายการรับจ่ายบุคคล"});
+}
 
 TEST_F(SlipEngineTest, OnePagePerPersonInRegisterOrderWithTheirOwnLines) {
   data.addPerson("000003", "สมชาย ใจดี");
