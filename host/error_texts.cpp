@@ -45,8 +45,8 @@ std::string constraintText(const data::ConstraintError& error) {
              " กรุณาแก้ไขแล้วบันทึกอีกครั้ง";
     }
     case Kind::NotANumber:
-      return (column.empty() ? std::string("ค่าที่พิมพ์") : column) +
-             " ต้องเป็นตัวเลข กรุณาแก้ไขแล้วบันทึกอีกครั้ง";
+      return (column.empty() ? std::string("ค่าที่พิมพ์") : column + " ") +
+             "ต้องเป็นตัวเลข กรุณาแก้ไขแล้วบันทึกอีกครั้ง";
     case Kind::ForeignKey:
       return "ข้อมูลนี้อ้างถึงข้อมูลที่ไม่มีในระบบ หรือยังมีข้อมูลอื่นอ้างถึงอยู่ "
              "กรุณาตรวจสอบแล้วทำรายการอีกครั้ง";

@@ -22,6 +22,7 @@ constexpr const char* kNoItem = "กรุณาระบุรายการ";
 // A line without a person would be stored as a line of nobody: it would show
 // on no pay slip and in no list.
 constexpr const char* kNoPerson = "กรุณาเลือกบุคลากรในทะเบียนก่อนบันทึกรายการ";
+constexpr const char* kBadMonth = "ปี เดือน ต้องเป็นปี ค.ศ. 4 หลักตามด้วยเดือน 01 ถึง 12 เช่น 202207";
 // The lists hold the lines of the person as saved; a code typed into the
 // person page but not saved names somebody else.
 constexpr const char* kPersonUnsaved = "กรุณาบันทึกหรือยกเลิกการแก้ไขข้อมูลบุคลากรก่อน แล้วจึงทำรายการรับจ่าย";
@@ -274,7 +275,7 @@ void TMainForm::checkLine(data::Dataset& line) {
   if (line.fieldByName("code").isNull()) workspace::refuse(kNoPerson);
   if (line.fieldByName("money").isNull()) workspace::refuse(kNoAmount);
   if (line.fieldByName("LookupLcode").isNull()) workspace::refuse(kNoItem);
-  workspace::refuseUnlessMonthKey(line.fieldByName("montid").value());
+  if (!workspace::isMonthKey(line.fieldByName("montid").asText())) workspace::refuse(kBadMonth);
   refuseUnlessPersonInGroup(line.fieldByName("code").value());
 }
 

@@ -19,11 +19,6 @@ bool isMonthKey(std::string_view text) {
   return year >= 1900 && year < 2400 && month >= 1 && month <= 12;
 }
 
-void refuseUnlessMonthKey(const data::Value& month) {
-  if (!isMonthKey(month.asText()))
-    refuse("ปี เดือน ต้องเป็นปี ค.ศ. 4 หลักตามด้วยเดือน 01 ถึง 12 เช่น 202207");
-}
-
 void refuse(const std::string& message) {
   web::MessageDlg(message, web::mtInformation, {web::mbOK});
   throw data::Abort();

@@ -16,10 +16,6 @@ namespace workspace {
 // (1900 to 2399) and a month from 01 to 12.
 bool isMonthKey(std::string_view text);
 
-// Refuses a line whose month is not a month key: it would be filed under a
-// month no list shows, or not be stored at all.
-void refuseUnlessMonthKey(const data::Value& month);
-
 // Tells the user why an operation cannot go on (an information box with an
 // OK button) and abandons it silently; nothing has been written.
 [[noreturn]] void refuse(const std::string& message);

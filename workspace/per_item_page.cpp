@@ -170,7 +170,6 @@ void TMainForm::UniQuery9BeforePost(data::Dataset& dataSet) {
     refusal = kNoPerson;
   }
   if (refusal) workspace::refuse(refusal);
-  workspace::refuseUnlessMonthKey(dataSet.fieldByName("montid").value());
   refuseUnlessPersonInGroup(dataSet.fieldByName("code").value());
 }
 

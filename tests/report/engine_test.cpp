@@ -170,9 +170,10 @@ TEST_F(SlipEngineTest, CallbackIsAskedOnlyForNamesThatAreNeitherFieldsNorSystemN
     EXPECT_TRUE(value.isNull());
     if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
     if (name == "YearSalary") value = data::Value(2565);
+    if (name == "OrganisationName") value = data::Value("อบจ.");
   });
   ASSERT_TRUE(report.prepare());
-  EXPECT_EQ(asked, (std::set<std::string>{"DateSalary", "YearSalary"}));
+  EXPECT_EQ(asked, (std::set<std::string>{"DateSalary", "YearSalary", "OrganisationName"}));
 }
 
 TEST_F(SlipEngineTest, ErrorsStopPreparationKeepPagesBuiltAndNameTheFault) {
@@ -183,7 +184,8 @@ TEST_F(SlipEngineTest, ErrorsStopPreparationKeepPagesBuiltAndNameTheFault) {
   report.setValueCallback([](const std::string&, data::Value&) {});
   EXPECT_FALSE(report.prepare());
   ASSERT_EQ(report.errors().size(), 1u);
-  EXPECT_NE(report.errors()[0].find("DateSalary"), std::string::npos);
+  // The heading's first line is the first name the page reads.
+  EXPECT_NE(report.errors()[0].find("OrganisationName"), std::string::npos);
 
   // A data set that lacks a field the template reads.
   MemoryDataSet persons({"code"}, {{{"code", data::Value("000001")}}});

@@ -1,6 +1,6 @@
 // The month is hard to get wrong: the picker takes only months that exist
 // and keeps its last one otherwise, Enter in it searches, and a line's month
-// must be a month key in either line grid.
+// must be a month key.
 #include "workspace_fixture.h"
 
 namespace workspace_test {
@@ -53,7 +53,7 @@ TEST_F(MonthEntryTest, EnterInThePickerSearchesTheTypedMonthUnlessItIsRefused) {
   TestClient client(app());
   signInAs(client);
   TMainForm& f = form(client);
-  const web::testing::View picker = client.find("UniDateTimePicker1");
+  web::testing::View picker = client.find("UniDateTimePicker1");
 
   picker.raise("enter", {{"text", "13/2022"}});
   EXPECT_EQ(client.boxTexts(), std::vector<std::string>{kBadPickerMonth});
@@ -75,40 +75,25 @@ TEST_F(MonthEntryTest, EnterInThePickerSearchesTheTypedMonthUnlessItIsRefused) {
   EXPECT_EQ(f.listedMonth(), "202206");
 }
 
-TEST_F(MonthEntryTest, ALinesMonthMustBeAMonthKeyInEitherLineGridAndStaysAsTyped) {
-  struct Grid {
-    const char* page;
-    const char* navigator;
-    const char* grid;
-    Json values;
-  };
-  const Grid grids[] = {
-      {"UniTabSheet6",
-       "UniDBNavigator2",
-       "UniDBGrid3",
-       {{"lookupLcode", {{"key", "104"}, {"text", ""}}}, {"money", "9"}}},
-      {"UniTabSheet7",
-       "UniDBNavigator3",
-       "UniDBGrid5",
-       {{"LookupName", {{"key", "650003"}, {"text", ""}}}, {"money", "9"}}},
-  };
-  for (const Grid& g : grids) {
-    for (const char* month : {"256508", "08/2565", "202213", "202200", "2022-8"}) {
-      SCOPED_TRACE(std::string(g.grid) + " " + month);
-      TestClient client(app());
-      signInAs(client);
-      client.find(g.page).activate();
-      const std::string before = scalar("SELECT COUNT(*) FROM payment");
-      client.find(g.navigator).raise("press", {{"button", "insert"}});
-      Json values = g.values;
-      values["montid"] = month;
-      client.find(g.grid).raise("post", {{"values", values}});
-      EXPECT_EQ(client.boxTexts(), std::vector<std::string>{kBadLineMonth});
-      const Json& editor = client.find(g.grid).extra();
-      EXPECT_EQ(editor["state"], "insert");
-      EXPECT_EQ(editor["editValues"]["montid"], month);
-      EXPECT_EQ(scalar("SELECT COUNT(*) FROM payment"), before);
-    }
+TEST_F(MonthEntryTest, ALinesMonthThatIsNoMonthKeyIsRefusedAndStaysAsTyped) {
+  // The per-item grid shows its list's month and takes none typed.
+  for (const char* month : {"256508", "08/2565", "202213", "202200", "2022-8"}) {
+    SCOPED_TRACE(month);
+    TestClient client(app());
+    signInAs(client);
+    const std::string before = scalar("SELECT COUNT(*) FROM payment");
+    client.find("UniDBNavigator2").raise("press", {{"button", "insert"}});
+    client.find("UniDBGrid3")
+        .raise("post", {{"values",
+                         {{"montid", month},
+                          {"lookupLcode", {{"key", "104"}, {"text", ""}}},
+                          {"money", "9"}}}});
+    EXPECT_EQ(client.boxTexts(), std::vector<std::string>{kBadLineMonth});
+    const Json& editor = client.find("UniDBGrid3").extra();
+    EXPECT_EQ(editor["state"], "insert");
+    EXPECT_EQ(editor["editValues"]["montid"], month);
+    EXPECT_EQ(editor["editValues"]["money"], "9.00");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM payment"), before);
   }
 }
 
