@@ -6,7 +6,9 @@ import { useDemoApp, byName, signInAsPayroll1 } from './harness.js';
 
 const demo = useDemoApp();
 
-const months = (page) => byName(page, 'UniDBGrid3').locator('tr[data-row] td:first-child').allTextContents();
+// The month cell of each income line on show.
+const months = (page) => byName(page, 'UniDBGrid3').locator('tr[data-row]').evaluateAll(
+  trs => trs.map(tr => tr.querySelector('td').textContent));
 
 test('a month that does not exist is refused; Enter in the picker searches the month typed', async () => {
   const { page } = demo.browser;
@@ -24,13 +26,15 @@ test('a month that does not exist is refused; Enter in the picker searches the m
     assert.equal(await picker.inputValue(), '07/2022');
     await box.locator('button').first().click();
     await box.waitFor({ state: 'detached' });
-    assert.ok((await months(page)).every(m => m === '202207'));
+    const shown = await months(page);
+    assert.ok(shown.length > 0 && shown.every(m => m === '202207'), shown.join());
   }
 
   await picker.fill('8/2022');
   await picker.press('Enter');
-  await byName(page, 'UniDBGrid3').locator('tr[data-row] td:first-child:text-is("202208")').first().waitFor();
+  await byName(page, 'UniDBGrid3').locator('tr[data-row] td:text-is("202208")').first().waitFor();
   assert.equal(await picker.inputValue(), '08/2022');
-  assert.ok((await months(page)).every(m => m === '202208'));
+  const shown = await months(page);
+  assert.ok(shown.length > 0 && shown.every(m => m === '202208'), shown.join());
   assert.equal(await page.locator('.q-box').count(), 0);
 });

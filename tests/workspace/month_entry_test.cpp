@@ -65,8 +65,11 @@ TEST_F(MonthEntryTest, EnterInThePickerSearchesTheTypedMonthUnlessItIsRefused) {
   EXPECT_EQ(f.listedMonth(), "202208");
   for (data::Query* list : {f.UniQuery3, f.UniQuery4, f.UniQuery9})
     EXPECT_EQ(list->params().value("montid").asText(), "202208");
-  for (const char* grid : {"UniDBGrid3", "UniDBGrid4"})
-    for (const std::string& month : column(client, grid, 0)) EXPECT_EQ(month, "202208") << grid;
+  for (const char* grid : {"UniDBGrid3", "UniDBGrid4"}) {
+    const std::vector<std::string> months = column(client, grid, 0);
+    EXPECT_FALSE(months.empty()) << grid;
+    for (const std::string& month : months) EXPECT_EQ(month, "202208") << grid;
+  }
 
   // A month picked from the calendar is searched by Enter without typing.
   client.find("UniDateTimePicker1").pick(data::DateTime::date(2022, 6, 1));
