@@ -218,6 +218,22 @@ int Dataset::fieldIndex(std::string_view name) const {
   return -1;
 }
 
+void Dataset::setDisplayLabel(std::string fieldName, std::string label) {
+  for (auto& [field, shown] : displayLabels_) {
+    if (sameName(field, fieldName)) {
+      shown = std::move(label);
+      return;
+    }
+  }
+  displayLabels_.emplace_back(std::move(fieldName), std::move(label));
+}
+
+std::string Dataset::displayLabel(std::string_view fieldName) const {
+  for (const auto& [field, shown] : displayLabels_)
+    if (sameName(field, fieldName)) return shown;
+  return {};
+}
+
 int Dataset::requireField(std::string_view name) const {
   const int index = fieldIndex(name);
   if (index < 0) throw DataError("Field '" + std::string(name) + "' not found");

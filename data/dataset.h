@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "data/dataset_event.h"
@@ -96,6 +97,10 @@ class Dataset {
   const std::vector<FieldDef>& fieldDefs() const { return fields_; }
   // Index of a field by name without regard to case, or -1.
   int fieldIndex(std::string_view name) const;
+  // How the user knows a field (a grid's column title), for messages about
+  // its value; kept across opens. Empty when none was declared.
+  void setDisplayLabel(std::string fieldName, std::string label);
+  std::string displayLabel(std::string_view fieldName) const;
   std::optional<Field> findField(std::string_view name);
   // Throws DataError "Field 'x' not found" when missing.
   Field fieldByName(std::string_view name);
@@ -271,6 +276,7 @@ class Dataset {
   bool filtered_ = false;
   std::vector<SortKey> sortOrder_;
   std::vector<LookupFieldDef> lookupDefs_;
+  std::vector<std::pair<std::string, std::string>> displayLabels_;  // field, label
   std::vector<LookupLink> lookups_;
   int dataFieldCount_ = 0;
   uint64_t nextRowId_ = 1;

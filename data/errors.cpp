@@ -37,6 +37,15 @@ InvalidAmountError::InvalidAmountError(Reason reason, const std::string& text)
       }()),
       reason_(reason) {}
 
+ConstraintError::ConstraintError(Kind kind, const std::string& message, std::string table,
+                                 std::string column)
+    : DatabaseError(message), kind_(kind), table_(std::move(table)), column_(std::move(column)) {}
+
+void ConstraintError::describeColumn(std::string label, int width) {
+  columnLabel_ = std::move(label);
+  columnWidth_ = width;
+}
+
 void DataError::setOrigin(std::string datasetName, std::string statement) {
   if (hasOrigin_) return;
   datasetName_ = std::move(datasetName);

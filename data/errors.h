@@ -36,10 +36,52 @@ class DatabaseError : public DataError {
   using DataError::DataError;
 };
 
+// The database refused a row that breaks a rule of its table: kind() says
+// which, table() and column() name where when the database tells. The dataset
+// that ran the statement adds how its user knows the column (columnLabel(),
+// columnWidth()); what() keeps the database's own message for the log.
+class ConstraintError : public DatabaseError {
+ public:
+  enum class Kind {
+    Unique,      // the key (a code) is held by another row already
+    NotNull,     // a value the table requires is missing
+    TooLong,     // text longer than the column holds
+    NotANumber,  // text in a number or money column
+    ForeignKey,  // the row names a row that is not there, or is still named
+    Check,       // any other rule of the table
+  };
+  ConstraintError(Kind kind, const std::string& message, std::string table = {},
+                  std::string column = {});
+
+  Kind kind() const { return kind_; }
+  const std::string& table() const { return table_; }
+  const std::string& column() const { return column_; }
+  // The column's display label in the dataset that ran the statement; empty
+  // when that dataset declares none.
+  const std::string& columnLabel() const { return columnLabel_; }
+  // Characters the column holds (a text column); 0 when unknown.
+  int columnWidth() const { return columnWidth_; }
+  void describeColumn(std::string label, int width);
+
+ private:
+  Kind kind_;
+  std::string table_;
+  std::string column_;
+  std::string columnLabel_;
+  int columnWidth_ = 0;
+};
+
 // A value could not be read as the asked kind.
 class ConversionError : public DataError {
  public:
   using DataError::DataError;
+};
+
+// Text (typed, as a rule) could not be read as the asked kind: a number or a
+// date; what() names both kinds.
+class UnreadableTextError : public ConversionError {
+ public:
+  using ConversionError::ConversionError;
 };
 
 // Typed text is not an amount of the money type; what() says which rule it

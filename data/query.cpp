@@ -16,6 +16,15 @@ template <class Step>
 auto Query::running(const std::string& sql, Step&& step) {
   try {
     return step();
+  } catch (ConstraintError& error) {
+    // Told as the user knows the column: the first dataset to see the error
+    // is the one whose statement named it.
+    if (!error.hasOrigin() && !error.column().empty()) {
+      const int index = fieldIndex(error.column());
+      error.describeColumn(displayLabel(error.column()), index < 0 ? 0 : fieldDef(index).size);
+    }
+    error.setOrigin(name(), sql);
+    throw;
   } catch (DataError& error) {
     error.setOrigin(name(), sql);
     throw;

@@ -28,8 +28,10 @@ bool readInt(std::string_view s, int& out) {
 }
 
 [[noreturn]] void cannotConvert(const Value& v, const char* to) {
-  throw ConversionError(std::string("Could not convert variant of type (") +
-                        fieldTypeName(v.kind()) + ") into type (" + to + ")");
+  const std::string message = std::string("Could not convert variant of type (") +
+                              fieldTypeName(v.kind()) + ") into type (" + to + ")";
+  if (v.kind() == FieldType::Text) throw UnreadableTextError(message);
+  throw ConversionError(message);
 }
 
 }  // namespace

@@ -99,6 +99,8 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   connection.read("port", session.storedConnection.port);
   r.read("databasePassword", session.databasePassword);
   r.read("settingsPageAddresses", session.settingsPageAddresses);
+  r.read("organisationName", session.organisationName);
+  r.read("organisationShortName", session.organisationShortName);
   if (s.port < 0 || s.port > 65535) throw std::runtime_error(file.string() + ": bad port");
   if (s.sessionTimeoutMs <= 0) throw std::runtime_error(file.string() + ": bad sessionTimeoutMs");
   // No worker or no room for a session would leave a server that answers nobody.

@@ -12,5 +12,6 @@ class TUniServerModule;
 // trustedProxy, bindAddress, signInThrottle {maxFailures, windowSeconds,
 // firstWaitMs, longestWaitMs}, format {thousandSeparator, decimalSeparator,
 // currencyString}, odbcDriver, connection {provider, server, database,
-// userName, password, port}, databasePassword, settingsPageAddresses.
+// userName, password, port}, databasePassword, settingsPageAddresses,
+// organisationName, organisationShortName.
 void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule& module);

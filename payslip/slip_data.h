@@ -19,19 +19,26 @@ inline constexpr const char* kDeductionDataSet = "frxDBDataset3";
 // time the template needs it, so a picker is read at the moment of printing.
 using MonthSource = std::function<data::DateTime()>;
 
+// The name under which the template reads the organisation's full name, the
+// first line of the slip's heading.
+inline constexpr const char* kOrganisationNameVariable = "OrganisationName";
+
 // Answers the template's own names for the month: DateSalary is the date,
 // YearSalary its year in the Buddhist era (Gregorian year + 543). Any other
 // name keeps its value.
 void answerSlipValue(const std::string& name, const data::DateTime& month, data::Value& value);
 
 // Binds a loaded slip report to a register and its two entry lists, and
-// answers DateSalary and YearSalary from the month source. The report reads
-// the data sets and never owns or closes them.
+// answers DateSalary and YearSalary from the month source and
+// OrganisationName with the organisation's name. The report reads the data
+// sets and never owns or closes them.
 void bindSlipData(report::Report& report, report::DataSet& persons, report::DataSet& income,
-                  report::DataSet& deductions, MonthSource month);
+                  report::DataSet& deductions, MonthSource month,
+                  std::string organisationName = {});
 
 // The same for a fixed month.
 void bindSlipData(report::Report& report, report::DataSet& persons, report::DataSet& income,
-                  report::DataSet& deductions, const data::DateTime& month);
+                  report::DataSet& deductions, const data::DateTime& month,
+                  std::string organisationName = {});
 
 }  // namespace payslip

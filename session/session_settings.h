@@ -24,6 +24,10 @@ struct SessionSettings {
   // No password lives in the program: the installation's server settings file
   // supplies it (the shipped one carries the long-standing default).
   std::string databasePassword;
+  // The organisation's full name and its short form, as its staff write them:
+  // the sign-in form, the workspace caption and the slip's heading show them.
+  std::string organisationName = "องค์การบริหารส่วนจังหวัดเควนดาร์";
+  std::string organisationShortName = "อบจ.เควนดาร์";
   // Client addresses that may open the sign-in form's hidden settings page.
   std::vector<std::string> settingsPageAddresses = {"127.0.0.1", "::1"};
   // The process's count of failed sign-ins (the server module's); none: no

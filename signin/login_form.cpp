@@ -45,8 +45,9 @@ TUniLoginForm1::TUniLoginForm1(TUniMainModule& module)
   UniPanel1 = add<web::Panel>("UniPanel1");
   UniPanel1->setAlign(web::Align::Top);
   UniPanel1->setHeight(57);
-  UniLabel1 = addLabel(UniPanel1, "UniLabel1", "ระบบเงินเดือน dor.odidiro์", 16, 18,
-                       {web::colors::kBlue, 16, true});
+  UniLabel1 =
+      addLabel(UniPanel1, "UniLabel1", "ระบบเงินเดือน " + module.settings().organisationShortName, 16,
+               18, {web::colors::kBlue, 16, true});
 
   UniPageControl1 = add<web::PageControl>("UniPageControl1");
   UniPageControl1->setAlign(web::Align::Client);
@@ -98,14 +99,14 @@ void TUniLoginForm1::buildEnquiriesPage() {
   const web::Font lineFont{web::colors::kBlue, 16, false};
   UniTabSheet2 = UniPageControl1->addPage("UniTabSheet2", "ติดต่อสอบถาม");
   // The telephone number and the names are the installation's own data.
-  const char* lines[] = {
-      "riz์oreduิdadu่zedัizuัduvuveve์",       "โทรศัพท์ 0-0000-0000 ต่อ 000",
-      "ผู้พัฒนาระบบ: นายตัวอย่าง ทดสอบ",       "ผู้พัฒนาระบบ: นางสาวตัวอย่าง ทดสอบ",
+  const std::string lines[] = {
+      module_.settings().organisationName, "โทรศัพท์ 0-0000-0000 ต่อ 000",
+      "ผู้พัฒนาระบบ: นายตัวอย่าง ทดสอบ",        "ผู้พัฒนาระบบ: นางสาวตัวอย่าง ทดสอบ",
       "ที่ปรึกษา: กองคลัง และ กองการเจ้าหน้าที่",
   };
   int top = 16;
   int index = 5;
-  for (const char* line : lines) {
+  for (const std::string& line : lines) {
     addLabel(UniTabSheet2, "UniLabel" + std::to_string(index++), line, 16, top, lineFont);
     top += 28;
   }

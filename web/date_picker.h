@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "data/value.h"
@@ -20,13 +21,21 @@ class DateTimePicker : public Component {
 
   // Called after the user picked another date.
   NotifyEvent OnChange;
+  // Called when the user presses Enter in the box, after the typed date (if
+  // any) was taken; not called when it was refused.
+  NotifyEvent OnEnter;
 
   // Takes a date as if the user had picked it.
   void pick(const data::DateTime& date);
+  // Takes text typed in the box's picture as if the user had typed it: a date
+  // that does not exist (month 13, 31/02) is refused with a message and the
+  // box shows its last date again. Whether the text was taken.
+  bool type(const std::string& text);
   void handleEvent(const std::string& event, const Json& args) override;
 
  private:
   void publish(bool fromClient);
+  void refuseTyped(const std::string& text);
   data::DateTime date_;
   std::string format_ = "dd/MM/yyyy";
 };

@@ -2,6 +2,7 @@
 
 #include "data/format.h"
 #include "session/main_module.h"
+#include "workspace/field_labels.h"
 #include "workspace/password_box.h"
 
 namespace {
@@ -40,6 +41,9 @@ TMainForm::TMainForm(TUniMainModule& module)
   buildCataloguePage(UniTabSheet5);
   buildPerItemPage(UniTabSheet7);
   buildPrint();
+  workspace::labelPersonFields(*UniQuery1);
+  workspace::labelItemFields(*UniQuery2);
+  for (data::Query* lines : {UniQuery3, UniQuery4, UniQuery9}) workspace::labelLineFields(*lines);
   OnCreate = [this](web::Component* sender) { UniFormCreate(sender); };
 }
 
@@ -50,7 +54,7 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::buildShell() {
-  setCaption("บริการพิมพ์สลิปเงินเดือน บุคลากรriz์oreduิdadu่zedัizuัduvuveve์");
+  setCaption("บริการพิมพ์สลิปเงินเดือน บุคลากร" + module_->settings().organisationName);
   setClientSize(1226, 736);
   setPosition("maximized");
   setFont({web::colors::kNavy, 15, false});
@@ -90,6 +94,8 @@ void TMainForm::buildShell() {
   UniButton4->setIcon("search");
   UniButton4->setFont({web::colors::kBlue, 0, false});
   UniButton4->OnClick = [this](web::Component* sender) { UniButton4Click(sender); };
+  // Enter in the picker searches as the button beside it does.
+  UniDateTimePicker1->OnEnter = [this](web::Component*) { UniButton4Click(UniButton4); };
 
   UniPageControl2 = UniPanel3->add<web::PageControl>("UniPageControl2");
   UniPageControl2->setAlign(web::Align::Client);

@@ -143,8 +143,9 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
   report::DatasetRows persons(*UniQuery1);
   report::GroupedRows income(*incomeLines, "code", persons, "code");
   report::GroupedRows deductions(*deductionLines, "code", persons, "code");
-  payslip::bindSlipData(frxReport1, persons, income, deductions,
-                        [this] { return UniDateTimePicker1->date(); });
+  payslip::bindSlipData(
+      frxReport1, persons, income, deductions, [this] { return UniDateTimePicker1->date(); },
+      module_->settings().organisationName);
   const bool prepared = frxReport1.prepare();
   const std::vector<std::string> prepareErrors = frxReport1.errors();
   // The pages hold their texts now: the month's lines are let go before the

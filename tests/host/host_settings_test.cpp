@@ -55,7 +55,8 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
     "format": {"currencyString": "THB"},
     "connection": {"server": "db01\\SQLEXPRESS", "port": 1433},
     "databasePassword": "other",
-    "settingsPageAddresses": ["10.0.0.5"]
+    "settingsPageAddresses": ["10.0.0.5"],
+    "organisationName": "เทศบาลนครตัวอย่าง", "organisationShortName": "ทน.ตัวอย่าง"
   })");
   TUniServerModule m;
   m.firstInit(dir / "quendar-salary");
@@ -72,7 +73,21 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
   EXPECT_EQ(m.sessionSettings.storedConnection.database, "QuendarDB");
   EXPECT_EQ(m.sessionSettings.databasePassword, "other");
   EXPECT_EQ(m.sessionSettings.settingsPageAddresses, std::vector<std::string>{"10.0.0.5"});
+  EXPECT_EQ(m.sessionSettings.organisationName, "เทศบาลนครตัวอย่าง");
+  EXPECT_EQ(m.sessionSettings.organisationShortName, "ทน.ตัวอย่าง");
   data::setFormatSettings({});
+}
+
+TEST_F(HostSettings, InstalledAndDemoSettingsNameTheOrganisation) {
+  const std::filesystem::path source(QUENDAR_SOURCE_DIR);
+  for (const auto& file :
+       {source / "files" / "etc" / "server.json", source / "db" / "demo" / "etc" / "server.json"}) {
+    SCOPED_TRACE(file.string());
+    TUniServerModule m;
+    applyServerSettingsFile(file, m);
+    EXPECT_EQ(m.sessionSettings.organisationName, "องค์การบริหารส่วนจังหวัดเควนดาร์");
+    EXPECT_EQ(m.sessionSettings.organisationShortName, "อบจ.เควนดาร์");
+  }
 }
 
 TEST_F(HostSettings, TheAnonymousBudgetIsHalfTheSessionsUnlessSetBelowThem) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <set>
 
+#include "payslip/slip_data.h"
 #include "report/report.h"
 #include "slip_fixture.h"
 
@@ -41,6 +42,15 @@ class SlipEngineTest : public ::testing::Test {
   Report report;
   SlipData data;
 };
+
+TEST_F(SlipEngineTest, TheHeadingsFirstLineIsTheOrganisationsName) {
+  data.addPerson("000001", "สมหญิง รักงาน");
+  payslip::bindSlipData(report, data.persons, data.income, data.deductions,
+                        data::DateTime::date(2022, 12, 1), "องค์การบริหารส่วนจังหวัดเควนดาร์");
+  ASSERT_TRUE(report.prepare()) << (report.errors().empty() ? "" : report.errors()[0]);
+  EXPECT_EQ(printed(report.prepared().pages.at(0), "Memo2"),
+            std::vector<std::string>{"องค์การบริหารส่วนจังหวัดเควนดาร์\nบัญชีเงินเดือน รายการรับจ่ายบุคคล"});
+}
 
 TEST_F(SlipEngineTest, OnePagePerPersonInRegisterOrderWithTheirOwnLines) {
   data.addPerson("000003", "สมชาย ใจดี");
@@ -160,9 +170,10 @@ TEST_F(SlipEngineTest, CallbackIsAskedOnlyForNamesThatAreNeitherFieldsNorSystemN
     EXPECT_TRUE(value.isNull());
     if (name == "DateSalary") value = data::Value(data::DateTime::date(2022, 12, 1));
     if (name == "YearSalary") value = data::Value(2565);
+    if (name == "OrganisationName") value = data::Value("อบจ.");
   });
   ASSERT_TRUE(report.prepare());
-  EXPECT_EQ(asked, (std::set<std::string>{"DateSalary", "YearSalary"}));
+  EXPECT_EQ(asked, (std::set<std::string>{"DateSalary", "YearSalary", "OrganisationName"}));
 }
 
 TEST_F(SlipEngineTest, ErrorsStopPreparationKeepPagesBuiltAndNameTheFault) {
@@ -173,7 +184,8 @@ TEST_F(SlipEngineTest, ErrorsStopPreparationKeepPagesBuiltAndNameTheFault) {
   report.setValueCallback([](const std::string&, data::Value&) {});
   EXPECT_FALSE(report.prepare());
   ASSERT_EQ(report.errors().size(), 1u);
-  EXPECT_NE(report.errors()[0].find("DateSalary"), std::string::npos);
+  // The heading's first line is the first name the page reads.
+  EXPECT_NE(report.errors()[0].find("OrganisationName"), std::string::npos);
 
   // A data set that lacks a field the template reads.
   MemoryDataSet persons({"code"}, {{{"code", data::Value("000001")}}});

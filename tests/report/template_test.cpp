@@ -71,8 +71,7 @@ TEST(SlipTemplateTest, PagesBandsAndObjectsAreThoseOfTheSlip) {
     EXPECT_EQ(text->align, c.align);
     EXPECT_EQ(text->text, c.text);
   }
-  EXPECT_EQ(findText(design, "Memo2")->text,
-            "riz์oreduิdadu่zedัizuัduvuveve์\nบัญชีเงินเดือน รายการรับจ่ายบุคคล");
+  EXPECT_EQ(findText(design, "Memo2")->text, "[OrganisationName]\nบัญชีเงินเดือน รายการรับจ่ายบุคคล");
   EXPECT_EQ(findText(design, "Memo19")->format.pattern, "%2.2n");
   EXPECT_EQ(findText(design, "Memo11")->format.pattern, "mmmm");
 

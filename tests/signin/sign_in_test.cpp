@@ -35,6 +35,21 @@ TEST_F(SignIn, TheFormOpensOnTheSignInPageWithTheSettingsTabHidden) {
   }
 }
 
+TEST_F(SignIn, TheTitleBandAndEnquiriesNameTheOrganisationOfTheServerSettings) {
+  writeServerSettings(
+      R"({"connection": {"provider": "SQLite", "database": "db/QuendarDB.db"},)"
+      R"( "organisationName": "เทศบาลนครตัวอย่าง", "organisationShortName": "ทน.ตัวอย่าง"})");
+  TestClient client(app());
+  EXPECT_EQ(client.find("UniLabel1").caption(), "ระบบเงินเดือน ทน.ตัวอย่าง");
+  EXPECT_EQ(client.find("UniLabel5").caption(), "เทศบาลนครตัวอย่าง");
+}
+
+TEST_F(SignIn, WithoutOrganisationSettingsTheFormNamesTheProgramsOwnOrganisation) {
+  TestClient client(app());
+  EXPECT_EQ(client.find("UniLabel1").caption(), "ระบบเงินเดือน อบจ.เควนดาร์");
+  EXPECT_EQ(client.find("UniLabel5").caption(), "องค์การบริหารส่วนจังหวัดเควนดาร์");
+}
+
 TEST_F(SignIn, ARightLoginFillsTheStateStampsTheAccountAndOpensTheMainForm) {
   TestClient client(app(), "10.20.30.40");
   const auto before = data::DateTime::now();

@@ -267,7 +267,7 @@ TEST_F(CatalogueTest, AnItemWithoutStatusIsRefusedByTheDatabaseAndStaysInInsertM
   press(client, "insert");
   saveRow(client, {{"lcode", "212"}, {"lcase", "2"}, {"lname", "เงินกู้ใหม่"}, {"lsname", "กู้ใหม่"}});
   ASSERT_EQ(client.boxes().size(), 1u);
-  EXPECT_NE(client.boxes()[0].text.find("cstat"), std::string::npos) << client.boxes()[0].text;
+  EXPECT_EQ(client.boxes()[0].text, "กรุณาระบุ \"สถานะ\" ก่อนบันทึก");
   EXPECT_EQ(state(client), "insert");
   EXPECT_EQ(scalar("SELECT count(*) FROM datalist WHERE lcode = '212'"), "0");
   client.dismissAll();

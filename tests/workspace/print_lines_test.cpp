@@ -55,7 +55,8 @@ class PrintLinesTest : public WorkspaceFixture {
     report::Report slips;
     EXPECT_TRUE(slips.loadFromFile(filesFolder() / "report" / "salary.fr3"));
     report::DatasetAdapter persons(*f.UniQuery1), income(*f.UniQuery3), deductions(*f.UniQuery4);
-    payslip::bindSlipData(slips, persons, income, deductions, f.UniDateTimePicker1->date());
+    payslip::bindSlipData(slips, persons, income, deductions, f.UniDateTimePicker1->date(),
+                          module(client).settings().organisationName);
     const auto path = client.session().cacheFolder() / "person-by-person.pdf";
     report::PdfSettings settings;
     settings.fontConfigFile = filesFolder() / "report" / "fonts.conf";

@@ -32,7 +32,7 @@ TEST_F(ShellTest, CreationOpensEveryListOnJuly2022AndShowsTheUser) {
   TMainForm& f = form(client);
   TUniMainModule& m = module(client);
 
-  EXPECT_EQ(client.formCaption(), "บริการพิมพ์สลิปเงินเดือน บุคลากรriz์oreduิdadu่zedัizuัduvuveve์");
+  EXPECT_EQ(client.formCaption(), "บริการพิมพ์สลิปเงินเดือน บุคลากรองค์การบริหารส่วนจังหวัดเควนดาร์");
   EXPECT_EQ(client.find("UniDateTimePicker1").text(), "07/2022");
   EXPECT_EQ(f.monthKey(), "202207");
   EXPECT_EQ(client.find("UniLabel7").caption(), "User : นางสาวจิราพร วงศ์ใหญ่");

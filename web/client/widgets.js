@@ -245,11 +245,23 @@ const datepicker = {
     native.addEventListener('change', () => {
       if (native.value) send(native.type === 'month' ? `${native.value}-01` : native.value);
     });
+    // Typed text goes to the server as typed: it refuses a month that does
+    // not exist with a message and shows its last one again.
+    const typed = () => text.value !== (n.props.text ?? '') && text.value !== n.sentText;
     text.addEventListener('change', () => {
-      const m = /^\s*(?:(\d{1,2})\/)?(\d{1,2})\/(\d{4})\s*$/.exec(text.value);
-      if (!m) { text.value = n.props.text ?? ''; return; }
-      const pad = (v) => String(v).padStart(2, '0');
-      send(`${m[3]}-${pad(m[2])}-${pad(m[1] || 1)}`);
+      if (!typed()) return;
+      n.sentText = text.value;
+      ctx.raise(n.id, 'change', { text: text.value });
+    });
+    // Enter runs what the form attached to it (the month search), with the
+    // typed text taken first; the form's default button does not also act.
+    text.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      e.stopPropagation();
+      const args = typed() ? { text: text.value } : {};
+      n.sentText = text.value;
+      ctx.raise(n.id, 'enter', args);
     });
     open.addEventListener('click', () => { try { native.showPicker(); } catch { native.focus(); } });
     Object.assign(n, { text, native, open });
@@ -261,7 +273,7 @@ const datepicker = {
       const d = n.props.date || '';
       n.native.value = n.native.type === 'month' ? d.slice(0, 7) : d;
     }
-    if ('text' in p) n.text.value = p.text ?? '';
+    if ('text' in p) { n.text.value = p.text ?? ''; n.sentText = undefined; }
     if ('enabled' in p) n.text.disabled = n.open.disabled = p.enabled === false;
   },
 };

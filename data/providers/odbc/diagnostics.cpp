@@ -3,11 +3,12 @@
 #include <sqlext.h>
 
 #include "data/errors.h"
+#include "data/providers/odbc/odbc_errors.h"
 
 namespace data::odbc {
 
-std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
-  std::string message;
+Diagnostics readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+  Diagnostics found;
   for (SQLSMALLINT record = 1;; ++record) {
     SQLCHAR state[6] = {};
     SQLCHAR text[1024] = {};
@@ -16,14 +17,27 @@ std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
     const SQLRETURN rc =
         SQLGetDiagRec(handleType, handle, record, state, &nativeError, text, sizeof text, &length);
     if (!SQL_SUCCEEDED(rc)) break;
-    if (!message.empty()) message += '\n';
-    message += reinterpret_cast<const char*>(text);
+    if (record == 1) {
+      found.sqlState = reinterpret_cast<const char*>(state);
+      found.nativeError = nativeError;
+    }
+    if (!found.message.empty()) found.message += '\n';
+    found.message += reinterpret_cast<const char*>(text);
   }
-  return message.empty() ? "ODBC call failed" : message;
+  if (found.message.empty()) found.message = "ODBC call failed";
+  return found;
+}
+
+std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
+  return readDiagnostics(handleType, handle).message;
 }
 
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle) {
-  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw DatabaseError(diagnostics(handleType, handle));
+  if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
+  const Diagnostics found = readDiagnostics(handleType, handle);
+  if (auto constraint = constraintError(found.sqlState, found.nativeError, found.message))
+    throw *constraint;
+  throw DatabaseError(found.message);
 }
 
 std::string sqlState(SQLSMALLINT handleType, SQLHANDLE handle) {

@@ -6,11 +6,22 @@
 
 namespace data::odbc {
 
+// The driver's diagnostic records of a handle, joined into one message, with
+// the first record's SQLSTATE and native error number.
+struct Diagnostics {
+  std::string message;
+  std::string sqlState;
+  long nativeError = 0;
+};
+
+Diagnostics readDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
+
 // The driver's diagnostic records of a handle, joined into one message.
 std::string diagnostics(SQLSMALLINT handleType, SQLHANDLE handle);
 
-// Throws DatabaseError with the handle's diagnostics unless the call succeeded
-// (or found no data).
+// Throws unless the call succeeded (or found no data): ConstraintError when
+// the statement broke a rule of a table, else DatabaseError with the handle's
+// diagnostics.
 void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle);
 
 // The five-character state of the handle's first diagnostic record; empty

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "data/errors.h"
+#include "data/providers/sqlite/sqlite_errors.h"
 #include "data/providers/sqlite/statement_cache.h"
 
 namespace data::sqlite {
@@ -43,7 +44,9 @@ class StatementRun {
   }
   sqlite3_stmt* get() const { return stmt_; }
 
-  [[noreturn]] void fail() const { throw DatabaseError(sqlite3_errmsg(db_)); }
+  [[noreturn]] void fail() const {
+    throwStatementError(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+  }
 
  private:
   void bindOne(int index, const Value& value) {
