@@ -141,12 +141,14 @@ void DBNavigator::press(DatasetOperation op) {
     if (OnDescribeRow) description = OnDescribeRow(*ds);
     // The answer may come after the list moved or fetched another master
     // row's lines: it deletes the row asked about, never the one now there.
-    MessageDlg(deleteQuestion(description), mtConfirmation, {mbYes, mbNo},
-               [this, ds, bookmark = ds->bookmark()](int r) {
-                 if (r != mrYes || link_.dataset() != ds) return;
-                 if (!ds->active() || !ds->gotoBookmark(bookmark)) return;
-                 if (operationEnabled(DatasetOperation::Delete, ds)) ds->remove();
-               });
+    MessageDlg(
+        deleteQuestion(description), mtConfirmation, {mbYes, mbNo},
+        [this, ds, bookmark = ds->bookmark()](int r) {
+          if (r != mrYes || link_.dataset() != ds) return;
+          if (!ds->active() || !ds->gotoBookmark(bookmark)) return;
+          if (operationEnabled(DatasetOperation::Delete, ds)) ds->remove();
+        },
+        BoxLook{{}, 1});
     return;
   }
   runOperation(op, *ds);

@@ -63,9 +63,10 @@ std::string deleteQuestion(const std::string& description);
 
 // The record navigator: ten buttons (first, prior, next, last, insert,
 // delete, edit, post, cancel, refresh), each enabled when it may run. Delete
-// first asks whether to delete the row, with Yes and No; the answer deletes
-// that row or, when it has gone meanwhile (deleted, refetched for another
-// master row, the list closed), nothing.
+// first asks whether to delete the row, with Yes and No, No having the focus
+// so that a hasty Enter keeps the row; the answer deletes that row or, when
+// it has gone meanwhile (deleted, refetched for another master row, the list
+// closed), nothing.
 class DBNavigator : public Component {
  public:
   explicit DBNavigator(std::string name);
@@ -73,6 +74,10 @@ class DBNavigator : public Component {
   // amount, say); without it the question names no row.
   std::function<std::string(const data::Dataset&)> OnDescribeRow;
   void setDataSource(data::DataSource* source) { link_.bind(source); }
+  // The grid that shows the navigator's rows: after a line is saved there the
+  // focus comes back to the insert button, and the Insert key in that grid
+  // presses it.
+  void setGrid(const Component* grid) { setProp("grid", grid ? grid->id() : std::string()); }
   // Presses a button as the user would; a disabled button does nothing.
   void press(DatasetOperation op);
   void handleEvent(const std::string& event, const Json& args) override;

@@ -280,10 +280,14 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
                         ? data::Value(key.get<std::string>())
                         : data::Value();
     const Json typed = value.is_object() ? value.value("text", Json()) : Json();
-    if (v.isNull() && column.lookupTypedText && typed.is_string() &&
-        !typed.get<std::string>().empty()) {
-      applyTypedLookup(ds, column, typed.get<std::string>());
-      return;
+    if (v.isNull() && typed.is_string() && !typed.get<std::string>().empty()) {
+      // An entry's code typed whole names that entry, whatever the box shows.
+      if (std::optional<data::Value> code = relation->keyOfCode(typed.get<std::string>())) {
+        v = std::move(*code);
+      } else if (column.lookupTypedText) {
+        applyTypedLookup(ds, column, typed.get<std::string>());
+        return;
+      }
     }
     // Only a key the editor's list offers is stored.
     if (!v.isNull() && !relation->holds(v)) return;

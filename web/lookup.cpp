@@ -39,6 +39,20 @@ std::optional<data::Value> LookupRelation::keyOf(std::string_view text) const {
   return std::nullopt;
 }
 
+std::optional<data::Value> LookupRelation::keyOfCode(std::string_view typed) const {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!typed.empty() && blank(typed.front())) typed.remove_prefix(1);
+  while (!typed.empty() && blank(typed.back())) typed.remove_suffix(1);
+  if (typed.empty() || !list || !list->active()) return std::nullopt;
+  const int keyIndex = list->fieldIndex(listKeyField);
+  if (keyIndex < 0) return std::nullopt;
+  for (int r = 0; r < list->recordCount(); ++r) {
+    data::Value candidate = list->valueAt(r, keyIndex);
+    if (!candidate.isNull() && candidate.asText() == typed) return candidate;
+  }
+  return std::nullopt;
+}
+
 bool LookupRelation::holds(const data::Value& key) const {
   if (key.isNull() || !list || !list->active()) return false;
   const int keyIndex = list->fieldIndex(listKeyField);

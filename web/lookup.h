@@ -40,6 +40,10 @@ struct LookupRelation {
   // The key of the first entry, in list order, whose text equals the text
   // exactly (letter case included); nullopt when none does.
   std::optional<data::Value> keyOf(std::string_view text) const;
+  // The key of the entry whose key, as text, equals the typed text with the
+  // blanks around it dropped: a clerk types an item or person code and
+  // means that entry. nullopt when no entry has that code.
+  std::optional<data::Value> keyOfCode(std::string_view typed) const;
 };
 
 // The field names of a list such as "lcode;lname", empty parts dropped.

@@ -46,6 +46,26 @@ const char* buttonName(MsgDlgBtn button) {
   return "";
 }
 
+const char* buttonCaption(MsgDlgBtn button) {
+  switch (button) {
+    case mbYes:
+      return "ใช่";
+    case mbNo:
+      return "ไม่ใช่";
+    case mbOK:
+      return "ตกลง";
+    case mbCancel:
+      return "ยกเลิก";
+    case mbAbort:
+      return "ยุติ";
+    case mbRetry:
+      return "ลองใหม่";
+    case mbIgnore:
+      return "ข้าม";
+  }
+  return "";
+}
+
 const char* dialogTypeName(MsgDlgType type) {
   switch (type) {
     case mtWarning:

@@ -55,6 +55,8 @@ struct BoxLook {
 // The result that pressing a button gives.
 int buttonResult(MsgDlgBtn button);
 const char* buttonName(MsgDlgBtn button);
+// The caption a button shows when the caller gives none: users read Thai.
+const char* buttonCaption(MsgDlgBtn button);
 const char* dialogTypeName(MsgDlgType type);
 
 // Queues a box for the browser of the current session and returns at once;

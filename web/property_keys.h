@@ -25,7 +25,7 @@ inline constexpr auto kPropertyKeys = std::to_array<std::string_view>(
      "columns", "rowNumbers", "indicator", "rowSelect", "columnResize", "rowLines", "columnLines",
      "multiSort", "clearFilters", "loadMask", "editing", "rowEditor", "summary",
      // navigators, look-up boxes
-     "buttons", "items", "key", "anyMatch"});
+     "buttons", "grid", "items", "key", "anyMatch"});
 
 // A property key from kPropertyKeys, checked when the program is compiled:
 // a key missing from the list does not compile.

@@ -222,6 +222,7 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   UniDBNavigator2 = addNavigatorBar(EntriesIncomePanel, "EntriesIncomeBar", EntriesIncomeBar,
                                     "UniDBNavigator2", UniDataSource3);
   UniDBGrid3 = addLinesGrid(EntriesIncomePanel, "UniDBGrid3", UniDataSource3);
+  UniDBNavigator2->setGrid(UniDBGrid3);
   UniDBGrid3->setAlign(web::Align::Client);
   UniDBLookupComboBox3 = addItemEditor(UniDBGrid3, "UniDBLookupComboBox3", UniDataSource7);
   addLinesColumns(UniDBGrid3, "รายการรายได้", UniDBLookupComboBox3);
@@ -243,6 +244,7 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   UniDBNavigator4 = addNavigatorBar(EntriesDeductionPanel, "EntriesDeductionBar",
                                     EntriesDeductionBar, "UniDBNavigator4", UniDataSource4);
   UniDBGrid4 = addLinesGrid(EntriesDeductionPanel, "UniDBGrid4", UniDataSource4);
+  UniDBNavigator4->setGrid(UniDBGrid4);
   UniDBGrid4->setAlign(web::Align::Left);
   UniDBGrid4->setWidth(470);
   UniDBLookupComboBox4 = addItemEditor(UniDBGrid4, "UniDBLookupComboBox4", UniDataSource8);

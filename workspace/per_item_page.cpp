@@ -79,6 +79,7 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   UniDBGrid5->setAlign(web::Align::Left);
   UniDBGrid5->setWidth(633);
   UniDBGrid5->setDataSource(UniDataSource9);
+  UniDBNavigator3->setGrid(UniDBGrid5);
   UniDBGrid5->setEditing(true);
   UniDBGrid5->setRowEditor(true);
   UniDBGrid5->setIndicator(true);

@@ -33,7 +33,7 @@ test('a demo account signs in and the main form shows its name', async () => {
   const box = page.locator('.q-box');
   await box.waitFor();
   assert.equal(await box.locator('.q-box-text').textContent(), 'ไม่พบผู้ใช้งานหรือรหัสผ่านไม่ถูกต้อง');
-  await box.getByRole('button', { name: 'OK' }).click();
+  await box.getByRole('button', { name: 'ตกลง' }).click();
 
   await byName(page, 'UniEdit2').locator('input').fill('1234');
   await byName(page, 'UniEdit2').locator('input').press('Enter');

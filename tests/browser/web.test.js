@@ -36,9 +36,9 @@ test('a form renders and a click shows its message boxes in order', async () => 
   await box.waitFor();
   assert.equal(await box.locator('.q-box-text').textContent(), 'first');
   assert.equal(await byName(page, 'Status').textContent(), 'after boxes');
-  await box.getByRole('button', { name: 'OK' }).click();
+  await box.getByRole('button', { name: 'ตกลง' }).click();
   assert.equal(await page.locator('.q-box .q-box-text').textContent(), 'second');
-  await page.locator('.q-box').getByRole('button', { name: 'OK' }).click();
+  await page.locator('.q-box').getByRole('button', { name: 'ตกลง' }).click();
   assert.equal(await page.locator('.q-box').count(), 0);
 });
 
@@ -48,7 +48,7 @@ test('a confirmation waits for the answer and tabs follow the server', async () 
   await byName(page, 'NameEdit').locator('input').fill('A');
   await byName(page, 'OkButton').click();
   await byName(page, 'AskDelete').click();
-  await page.locator('.q-box').getByRole('button', { name: 'Yes' }).click();
+  await page.locator('.q-box').getByRole('button', { name: 'ใช่', exact: true }).click();
   await page.locator('[data-name="Status"]:text-is("deleted")').waitFor();
 
   await page.locator('.q-tabbtn[data-name="PageB"]').click();

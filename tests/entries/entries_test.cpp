@@ -191,6 +191,47 @@ TEST_F(EntriesTest, ChecksBeforePostingReportOnlyTheFirstFailureAndKeepTheRowEdi
   client->find(kDeductions.grid).raise("cancel");
 }
 
+// The item box's text as the clerk left it, nothing chosen from its list: an
+// item code typed whole is that item of the list's own kind.
+TEST_F(EntriesTest, AnItemCodeTypedInTheItemBoxStoresThatItem) {
+  struct Case {
+    const char* what;
+    const Side& side;
+    const char* typed;
+    const char* stored;  // the stored item code; null: refused
+  };
+  const Case cases[] = {
+      {"an income code", kIncome, "105", "105"},
+      {"a code with blanks around it", kIncome, " 106 ", "106"},
+      {"a deduction code in the income list", kIncome, "201", nullptr},
+      {"the start of a code", kIncome, "10", nullptr},
+      {"a deduction code", kDeductions, "201", "201"},
+      {"an income code in the deduction list", kDeductions, "105", nullptr},
+  };
+  auto client = openWorkspace();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = storedLines("code = '650001' and montid = '202207'");
+    press(*client, c.side, "insert");
+    client->find(c.side.grid)
+        .raise("post",
+               {{"values", {{"lookupLcode", {{"key", ""}, {"text", c.typed}}}, {"money", "10"}}}});
+    if (c.stored) {
+      EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+      const auto after = storedLines("code = '650001' and montid = '202207'");
+      ASSERT_EQ(after.size(), before.size() + 1);
+      EXPECT_EQ(after.back(), std::string("202207|650001|") + c.stored + "|" +
+                                  data::Currency::parse("10")->toString());
+    } else {
+      EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNoItem});
+      EXPECT_EQ(state(*client, c.side), "insert");
+      EXPECT_EQ(storedLines("code = '650001' and montid = '202207'"), before);
+      client->dismissAll();
+      client->find(c.side.grid).raise("cancel");
+    }
+  }
+}
+
 TEST_F(EntriesTest, TypedAmountsAreStoredExactlyOrRefusedInThai) {
   constexpr const char* kNotANumber = "จำนวนเงินไม่ถูกต้อง กรุณาพิมพ์เป็นตัวเลข เช่น 1500 หรือ 1,500.50";
   constexpr const char* kTooManyDecimals = "จำนวนเงินมีทศนิยมได้ไม่เกิน 4 ตำแหน่ง";
@@ -293,6 +334,10 @@ TEST_F(EntriesTest, TotalsRowsFollowOpenPostDeleteAndPersonChange) {
   client->find(kIncome.grid).raise("select", {{"row", salary - shown.begin()}});
   press(*client, kIncome, "delete");
   EXPECT_EQ(client->boxTexts(), std::vector<std::string>{"ลบรายการนี้หรือไม่?\nเงินเดือน 28,550.00"});
+  EXPECT_EQ(client->boxes()[0].type, "confirmation");
+  EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"ใช่", "ไม่ใช่"}));
+  // "ไม่ใช่" has the focus: Enter pressed by habit keeps the line.
+  EXPECT_EQ(client->boxes()[0].results.at(client->boxes()[0].focused), web::mrNo);
   client->answer(web::mrNo);
   EXPECT_EQ(total(*client, kIncome), "฿ 39,284.50 ");
   press(*client, kIncome, "delete");

@@ -363,11 +363,52 @@ TEST_F(DataFormsTest, EditorTextThatIsNoEntryIsLookedUpOnlyWhenTheColumnAsks) {
   }
 }
 
+// A clerk who knows the code types it and leaves the box: the code names its
+// entry whether or not the column looks typed names up.
+TEST_F(DataFormsTest, AnEntrysCodeTypedWholeInTheEditorStoresThatEntry) {
+  const auto post = [&](const std::string& typed) {
+    client->find("Grid").raise("edit");
+    client->find("Grid").raise("post",
+                               {{"values", {{"lookupLcode", {{"key", ""}, {"text", typed}}}}}});
+    return form().Lines->value("lcode").isNull() ? std::string("NULL")
+                                                 : form().Lines->value("lcode").asText();
+  };
+  struct Step {
+    const char* what;
+    const char* typed;
+    const char* stored;
+  };
+  const Step steps[] = {
+      {"a code", "102", "102"},
+      {"a code with blanks around it", " 201 ", "201"},
+      {"a code's start only", "10", "NULL"},
+      {"a code no entry has", "999", "NULL"},
+      {"a code inside an entry's text", "101 - Salar", "NULL"},
+  };
+  for (const bool typedNames : {false, true}) {
+    form().Grid->columns()[0].lookupTypedText = typedNames;
+    for (const Step& step : steps) {
+      // Each step starts from an item the step's text does not name.
+      client->find("Grid").raise("edit");
+      client->find("Grid").raise("post", {{"values", {{"lookupLcode", {{"key", "101"}}}}}});
+      const std::string stored = post(step.typed);
+      if (typedNames && std::string(step.stored) == "NULL") {
+        // Text that names nothing leaves the key as it was when names are looked up.
+        EXPECT_EQ(stored, "101") << step.what;
+      } else {
+        EXPECT_EQ(stored, step.stored) << step.what << (typedNames ? " (names looked up)" : "");
+      }
+    }
+  }
+}
+
 TEST_F(DataFormsTest, NavigatorDeleteAsksFirstAndDeletesOnlyOnYes) {
   pressNav("delete");
   ASSERT_EQ(client->boxes().size(), 1u);
   EXPECT_EQ(client->boxes()[0].text, web::deleteQuestion(""));
-  EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"ใช่", "ไม่ใช่"}));
+  // No has the focus: a hasty Enter keeps the row.
+  EXPECT_EQ(client->boxes()[0].results.at(client->boxes()[0].focused), web::mrNo);
   client->answer(web::mrNo);
   EXPECT_EQ(column(1).size(), 3u);
   client->find("Grid").raise("select", {{"row", 1}});

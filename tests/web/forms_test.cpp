@@ -56,7 +56,7 @@ TEST_F(FormsTest, FailedCheckKeepsLoginFormOpenWithInformationBox) {
   ASSERT_EQ(client.boxes().size(), 1u);
   EXPECT_EQ(client.boxes()[0].type, "information");
   EXPECT_EQ(client.boxes()[0].text, "กรุณาระบุผู้ใช้งานและรหัสผ่าน");
-  EXPECT_EQ(client.boxes()[0].buttons, std::vector<std::string>{"OK"});
+  EXPECT_EQ(client.boxes()[0].buttons, std::vector<std::string>{"ตกลง"});
   EXPECT_EQ(client.formName(), "TestLogin");
 }
 
@@ -103,10 +103,23 @@ TEST_F(FormsTest, ConfirmationWaitsForTheAnswer) {
     auto client = signedIn();
     client->find("AskDelete").click();
     ASSERT_EQ(client->boxes().size(), 1u);
-    EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(client->boxes()[0].buttons, (std::vector<std::string>{"ใช่", "ไม่ใช่"}));
+    EXPECT_EQ(client->boxes()[0].results, (std::vector<int>{web::mrYes, web::mrNo}));
     EXPECT_EQ(client->find("Status").caption(), "") << "nothing happens before the answer";
     client->answer(c.answer);
     EXPECT_EQ(client->find("Status").caption(), c.status);
+  }
+}
+
+// A box's buttons speak Thai unless the caller words them itself.
+TEST(MessageBoxCaptions, StandardButtonsAreCaptionedInThai) {
+  const std::pair<web::MsgDlgBtn, const char*> cases[] = {
+      {web::mbYes, "ใช่"},       {web::mbNo, "ไม่ใช่"},  {web::mbOK, "ตกลง"},
+      {web::mbCancel, "ยกเลิก"}, {web::mbAbort, "ยุติ"}, {web::mbRetry, "ลองใหม่"},
+      {web::mbIgnore, "ข้าม"},
+  };
+  for (const auto& [button, caption] : cases) {
+    EXPECT_STREQ(web::buttonCaption(button), caption) << web::buttonName(button);
   }
 }
 

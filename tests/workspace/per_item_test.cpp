@@ -170,7 +170,10 @@ TEST_F(PerItemTest, ChecksBeforePostingSpeakInOrderAndKeepTheLine) {
       {"a person of another group",
        {{"LookupName", typed("นายธนากร มีสุข")}, {"money", "10"}},
        kNoPerson},
+      {"a code of another group", {{"LookupName", typed("660001")}, {"money", "10"}}, kNoPerson},
+      {"the start of a code", {{"LookupName", typed("65000")}, {"money", "10"}}, kNoPerson},
       {"a picked person with 0", {{"LookupName", picked("650003")}, {"money", "0"}}, nullptr},
+      {"a person's code typed", {{"LookupName", typed(" 650005")}, {"money", "10"}}, nullptr},
       {"a name typed exactly", {{"LookupName", typed("Ann Lee")}, {"money", "12.5"}}, nullptr},
   };
   for (const Case& c : cases) {
@@ -197,7 +200,8 @@ TEST_F(PerItemTest, ChecksBeforePostingSpeakInOrderAndKeepTheLine) {
   }
   EXPECT_EQ(storedLines("204"),
             "202205|650001|1000.00,202205|650002|500.00,202206|650001|1000.00,202206|650002|500.00,"
-            "202207|650001|1000.00,202207|650002|500.00,202207|650003|0.00,202207|650090|12.50,"
+            "202207|650001|1000.00,202207|650002|500.00,202207|650003|0.00,202207|650005|10.00,"
+            "202207|650090|12.50,"
             "202208|650001|1000.00,202208|650002|500.00");
 }
 

@@ -248,21 +248,36 @@ function relayout() {
 window.addEventListener('resize', relayout);
 
 // ---- message boxes --------------------------------------------------------
+// A box takes the keyboard while it is open: Enter presses the button that
+// has the focus (the box's default when the focus is elsewhere), Escape its
+// cancel button, Tab and the arrows move between its buttons, and no key
+// reaches the page behind it. Focus that the page moves behind the box (a row
+// editor focusing its first box, say) is taken back and given to the page
+// again once the last box has closed.
 
 const boxQueue = [];
 let boxOpen = false;
+let openBox = null;           // { dlg, buttons, preferred, cancel, current, restore }
 
 function enqueueBox(box) { boxQueue.push(box); if (!boxOpen) nextBox(); }
 
 function nextBox() {
   const box = boxQueue.shift();
-  if (!box) { boxOpen = false; return; }
+  if (!box) {
+    const restore = openBox?.restore;
+    boxOpen = false;
+    openBox = null;
+    if (restore?.isConnected && !restore.disabled) restore.focus();
+    return;
+  }
+  const restore = openBox ? openBox.restore : document.activeElement;
   boxOpen = true;
   const shade = document.createElement('div');
   shade.className = 'q-shade';
   const dlg = document.createElement('div');
   dlg.className = `q-box q-box-${box.type}`;
   dlg.setAttribute('role', 'alertdialog');
+  dlg.setAttribute('aria-modal', 'true');
   dlg.dataset.boxId = box.id;
   const icon = document.createElement('div');
   icon.className = 'q-box-icon';
@@ -272,29 +287,60 @@ function nextBox() {
   text.textContent = box.text;
   const bar = document.createElement('div');
   bar.className = 'q-box-buttons';
-  const close = (result) => {
+  let answered = false;
+  const press = (result) => {
+    if (answered) return;
+    answered = true;
     shade.remove();
     if (box.awaits) raise('box', 'answer', { box: box.id, result });
     nextBox();
   };
-  for (const b of box.buttons) {
+  const buttons = box.buttons.map((b) => {
     const btn = document.createElement('button');
+    btn.type = 'button';
     btn.textContent = b.caption;
-    btn.addEventListener('click', () => close(b.result));
+    btn.dataset.result = b.result;
+    btn.addEventListener('click', () => press(b.result));
     bar.appendChild(btn);
-  }
-  dlg.append(icon, text, bar);
-  dlg.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape') {
-      const cancel = box.buttons.find(b => b.result === 2 || b.result === 7) || box.buttons[box.buttons.length - 1];
-      e.preventDefault();
-      close(cancel.result);
-    }
+    return btn;
   });
+  // Cancel, else No, else the last button: what the clerk means by Escape.
+  const resultAt = (result) => box.buttons.findIndex(b => b.result === result);
+  const cancelAt = [resultAt(2), resultAt(7), buttons.length - 1].find(k => k >= 0);
+  dlg.append(icon, text, bar);
   shade.appendChild(dlg);
   document.body.appendChild(shade);
-  (bar.children[box.focused || 0] || bar.firstChild)?.focus();
+  const preferred = buttons[box.focused] || buttons[0];
+  openBox = { dlg, buttons, preferred, cancel: buttons[cancelAt], restore };
+  preferred?.focus();
 }
+
+function boxKey(e) {
+  if (!openBox || ended) return;
+  const { dlg, buttons, preferred, cancel } = openBox;
+  const at = buttons.indexOf(document.activeElement);
+  const focusAt = (k) => buttons[(k + buttons.length) % buttons.length]?.focus();
+  if (e.type === 'keydown') {
+    if (e.key === 'Enter') (at >= 0 ? buttons[at] : preferred)?.click();
+    else if (e.key === 'Escape') cancel?.click();
+    else if (e.key === 'Tab') focusAt(at < 0 ? 0 : at + (e.shiftKey ? -1 : 1));
+    else if (e.key === 'ArrowRight' || e.key === 'ArrowDown') focusAt(at + 1);
+    else if (e.key === 'ArrowLeft' || e.key === 'ArrowUp') focusAt(at < 0 ? 0 : at - 1);
+    else if (e.key === ' ' && at >= 0) return;  // the button's own press
+  } else if (e.key === ' ' && at >= 0 && dlg.contains(e.target)) {
+    return;
+  }
+  e.preventDefault();
+  e.stopImmediatePropagation();
+}
+for (const type of ['keydown', 'keypress', 'keyup']) window.addEventListener(type, boxKey, true);
+
+document.addEventListener('focusin', (e) => {
+  if (!openBox || ended) return;
+  if (openBox.dlg.contains(e.target)) { openBox.current = e.target; return; }
+  openBox.restore = e.target;
+  (openBox.current || openBox.preferred)?.focus();
+});
 
 // ---- keyboard ----------------------------------------------------------
 

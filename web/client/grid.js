@@ -101,6 +101,7 @@ export const grid = {
       const cur = n.data.current;
       if (e.key === 'ArrowDown' && cur + 1 < n.data.rows.length) select(cur + 1);
       else if (e.key === 'ArrowUp' && cur > 0) select(cur - 1);
+      else if (e.key === 'Insert' && !e.target.closest('input')) pressInsert(navigatorOf(n, ctx));
       else return;
       e.preventDefault();
     });
@@ -116,6 +117,11 @@ export const grid = {
   built(n, ctx) { grid.drawHead(n, ctx); grid.drawBody(n, ctx); },
   data(n, d, ctx) {
     const before = { current: n.data.current, state: n.data.state };
+    // Where the clerk was working when the answer came: in the grid (its
+    // row editor) or on its navigator.
+    const nav = navigatorOf(n, ctx);
+    const working = n.el.contains(document.activeElement) || !!nav?.el.contains(document.activeElement) ||
+      document.activeElement === document.body;
     Object.assign(n.data, d);
     delete n.data.row;
     if (d.row && n.data.rows[d.row.index]) n.data.rows[d.row.index] = d.row.cells;
@@ -131,6 +137,16 @@ export const grid = {
       grid.markCurrent(n, n.data.current, true);
     }
     n.body.querySelector('tr.q-current')?.scrollIntoView({ block: 'nearest' });
+    // A line saved (or dropped) from the row editor: the next line starts at
+    // the navigator's insert button, once the rest of the answer has set
+    // which buttons may be pressed.
+    if (working && grid.editing(n, before.state) && !grid.editing(n, n.data.state)) {
+      setTimeout(() => {
+        const insert = navigatorOf(n, ctx)?.buttons.insert;
+        if (insert && !insert.disabled && insert.isConnected) insert.focus();
+        else if (n.el.isConnected) n.el.focus();
+      }, 0);
+    }
   },
   markOf(n, row) { return (n.data.marks || [])[row]; },
   editing(n, state) { return !!n.props.rowEditor && (state === 'edit' || state === 'insert'); },
@@ -317,6 +333,17 @@ export const grid = {
 
 // ---- navigator ---------------------------------------------------------------
 
+// The navigator that serves the grid: the one whose grid property names it.
+function navigatorOf(n, ctx) {
+  for (const m of ctx.nodes.values()) if (m.kind === 'dbnavigator' && m.props.grid === n.id) return m;
+  return undefined;
+}
+
+function pressInsert(nav) {
+  const insert = nav?.buttons.insert;
+  if (insert && !insert.disabled) insert.click();
+}
+
 // Cancel is the undo arrow, as on the register's tool bar: a cross there
 // means delete, and one picture never means both.
 const NAV = [
@@ -339,6 +366,12 @@ export const dbnavigator = {
       n.buttons[name] = b;
       bar.appendChild(b);
     }
+    // Insert on the navigator starts a line as in its grid.
+    bar.addEventListener('keydown', (e) => {
+      if (e.key !== 'Insert') return;
+      e.preventDefault();
+      pressInsert(n);
+    });
     return bar;
   },
   update(n, p) {
@@ -373,55 +406,114 @@ export function entryMatches(text, typed, anyMatch = true) {
   return anyMatch === false ? entry.startsWith(wanted) : entry.includes(wanted);
 }
 
-// A look-up box: free typing narrows the list (see entryMatches).
+// The entry a typed code names: the one whose code (the text before " - ")
+// is the typed text, blanks around it dropped.
+export function entryOfCode(items, typed) {
+  const code = typed.trim();
+  if (!code) return undefined;
+  return items.find(i => i.key === code || i.text.split(' - ')[0] === code);
+}
+
+// A look-up box: free typing narrows the list (see entryMatches); ↑ and ↓
+// move the highlight, Enter and Tab take the highlighted entry, a code typed
+// whole highlights its entry, Escape closes the list and keeps the box's text.
 export const dblookup = {
   create(n, ctx) {
     const box = el('span', 'q-dblookup');
     const input = el('input');
     input.autocomplete = 'off';
     input.setAttribute('role', 'combobox');
+    input.setAttribute('aria-autocomplete', 'list');
+    input.setAttribute('aria-expanded', 'false');
     const list = el('ul', 'q-dblookup-list');
+    list.setAttribute('role', 'listbox');
     list.hidden = true;
     const clear = el('button', 'q-clear', '×');
     clear.type = 'button';
     clear.tabIndex = -1;
     box.append(input, clear, list);
     n.key = '';
+    // The entries shown and the one highlighted (-1: none). A highlight is
+    // set only by the clerk's typing or arrows, so that tabbing through an
+    // untouched box never changes its choice.
+    let shown = [];
+    let lit = -1;
     const items = () => n.props.items || [];
     const textOf = (key) => (items().find(i => i.key === key) || {}).text ?? '';
+    const isOpen = () => !list.hidden;
+    const close = () => {
+      list.hidden = true;
+      box.classList.remove('q-dblookup-open');
+      input.setAttribute('aria-expanded', 'false');
+    };
     const choose = (key) => {
       n.key = key;
       input.value = textOf(key);
-      list.hidden = true;
-      box.classList.remove('q-dblookup-open');
+      close();
       if (!n.editorOnly) ctx.raise(n.id, 'choose', { key });
     };
-    const show = () => {
+    const highlight = (index) => {
+      lit = index;
+      [...list.children].forEach((li, k) => {
+        li.classList.toggle('q-lit', k === index);
+        li.setAttribute('aria-selected', String(k === index));
+      });
+      list.children[index]?.scrollIntoView({ block: 'nearest' });
+    };
+    const show = (typed) => {
       list.textContent = '';
-      for (const it of items()) {
-        if (!entryMatches(it.text, input.value, n.props.anyMatch)) continue;
+      shown = items().filter(it => entryMatches(it.text, typed, n.props.anyMatch));
+      for (const it of shown) {
         const li = el('li', null, it.text);
+        li.setAttribute('role', 'option');
         li.addEventListener('mousedown', (e) => { e.preventDefault(); choose(it.key); });
         list.appendChild(li);
       }
-      list.hidden = !list.childElementCount;
+      list.hidden = !shown.length;
       box.classList.toggle('q-dblookup-open', !list.hidden);
+      input.setAttribute('aria-expanded', String(!list.hidden));
     };
     input.addEventListener('input', () => {
       // Typed text that names no entry leaves no key.
       const exact = items().find(i => i.text === input.value);
       n.key = exact ? exact.key : '';
-      show();
+      // The first entry lights up, or the one whose code was typed whole.
+      show(input.value);
+      const byCode = entryOfCode(shown, input.value);
+      highlight(shown.length ? Math.max(0, shown.indexOf(byCode)) : -1);
     });
-    input.addEventListener('focus', show);
-    input.addEventListener('blur', () => { list.hidden = true; box.classList.remove('q-dblookup-open'); });
+    // The list opens on a click, typing or an arrow, not on the focus alone:
+    // tabbing through the row editor shows no list, and Escape there still
+    // drops the line.
+    input.addEventListener('click', () => {
+      if (isOpen()) return;
+      show('');
+      highlight(-1);
+      const current = shown.findIndex(i => i.key === n.key);
+      if (current >= 0) list.children[current].scrollIntoView({ block: 'nearest' });
+    });
+    input.addEventListener('blur', close);
     input.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' && !list.hidden && list.firstChild) {
-        e.preventDefault();
-        e.stopPropagation();
-        const match = items().find(i => i.text === list.firstChild.textContent);
-        if (match) choose(match.key);
+      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        if (!isOpen()) show(n.key ? '' : input.value);
+        if (!shown.length) return;
+        const start = lit >= 0 ? lit : shown.findIndex(i => i.key === n.key);
+        const step = e.key === 'ArrowDown' ? 1 : -1;
+        highlight(start < 0 ? (step > 0 ? 0 : shown.length - 1)
+          : Math.min(shown.length - 1, Math.max(0, start + step)));
+      } else if (e.key === 'Enter' && isOpen() && lit >= 0) {
+        choose(shown[lit].key);
+      } else if (e.key === 'Tab' && isOpen() && lit >= 0) {
+        // The entry is taken and the focus moves on as Tab always does.
+        choose(shown[lit].key);
+        return;
+      } else if (e.key === 'Escape' && isOpen()) {
+        close();
+      } else {
+        return;
       }
+      e.preventDefault();
+      e.stopPropagation();
     });
     clear.addEventListener('click', () => choose(''));
     n.input = input;

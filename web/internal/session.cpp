@@ -291,8 +291,8 @@ Json Session::handle(const Json& request) {
     for (std::size_t i = 0; i < box.buttons.size(); ++i) {
       const MsgDlgBtn b = box.buttons[i];
       const bool ownCaption = i < box.captions.size() && !box.captions[i].empty();
-      buttons.push_back(
-          {{"caption", ownCaption ? box.captions[i] : buttonName(b)}, {"result", buttonResult(b)}});
+      buttons.push_back({{"caption", ownCaption ? box.captions[i] : buttonCaption(b)},
+                         {"result", buttonResult(b)}});
     }
     boxes.push_back({{"id", box.id},
                      {"type", dialogTypeName(box.type)},

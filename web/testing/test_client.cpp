@@ -196,6 +196,7 @@ void TestClient::apply(const Json& response) {
     seen.id = box["id"];
     seen.type = box["type"];
     seen.text = box["text"];
+    seen.focused = box.value("focused", 0);
     for (const auto& b : box["buttons"]) {
       seen.buttons.push_back(b["caption"]);
       seen.results.push_back(b["result"]);

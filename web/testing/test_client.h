@@ -37,6 +37,8 @@ struct SeenBox {
   std::string text;
   std::vector<std::string> buttons;
   std::vector<int> results;
+  // The index of the button that has the focus when the box opens.
+  int focused = 0;
 };
 
 class TestClient;
