@@ -133,7 +133,8 @@ void DBGrid::sync() {
     publishColumns();
     columnsChanged_ = false;
   }
-  if (changes == 0 && !resendRows_) return;
+  if (changes == 0 && !resendRows_ && !resendEditValues_) return;
+  resendEditValues_ = false;
   data::Dataset* ds = link_.dataset();
   using data::DataChange;
   const bool data =
@@ -356,9 +357,10 @@ void DBGrid::applyKeepingRefused(data::Dataset& ds, GridColumn& column, const Js
     // The field keeps its value; the editor keeps the text, and the error
     // tells the user why.
     if (value.is_string()) refused_[column.fieldName] = value.get<std::string>();
+    resendEditValues_ = true;
     throw;
   }
-  refused_.erase(column.fieldName);
+  if (refused_.erase(column.fieldName) > 0) resendEditValues_ = true;
 }
 
 void DBGrid::applyRowEditorField(const std::string& fieldName, const Json& value) {
@@ -418,7 +420,7 @@ bool DBGrid::meantRowStands(const std::string& event, const Json& args) const {
 
 void DBGrid::handleEvent(const std::string& event, const Json& args) {
   const bool actsOnRow = event == "select" || event == "edit" || event == "post" ||
-                        event == "field" || event == "cancel";
+                         event == "field" || event == "cancel";
   if (actsOnRow && !meantRowStands(event, args)) {
     // Queued behind something that moved the list or fetched other rows:
     // nothing is written to a row the user did not mean; the browser gets

@@ -166,6 +166,7 @@ class DBGrid : public Component {
   // that cannot be read), by field: shown back as typed until replaced or
   // the edit ends, so a redraw never loses them.
   std::map<std::string, std::string> refused_;
+  bool resendEditValues_ = false;
 };
 
 }  // namespace web

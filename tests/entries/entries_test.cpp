@@ -13,8 +13,8 @@
 #include "../signin/signin_fixture.h"
 #include "data/connection.h"
 #include "data/query.h"
-#include "web/message_box.h"
 #include "web/db_grid.h"
+#include "web/message_box.h"
 #include "web/testing/test_client.h"
 
 namespace {
@@ -492,7 +492,8 @@ TEST_F(EntriesTest, LeavingAHalfTypedLineAsksToSaveDiscardOrStay) {
     execute("delete from payment where " + where);
     auto client = openWorkspace();
     press(*client, kIncome, "insert");
-    client->find(kIncome.grid).raise("field", {{"field", "lookupLcode"}, {"value", {{"key", "104"}}}});
+    client->find(kIncome.grid)
+        .raise("field", {{"field", "lookupLcode"}, {"value", {{"key", "104"}}}});
     client->find(kIncome.grid).raise("field", {{"field", "money"}, {"value", c.amount}});
     ASSERT_TRUE(client->boxes().empty()) << client->boxTexts().front();
 

@@ -346,7 +346,7 @@ TEST_F(DataFormsTest, RowEditorAndPageBoxesEditOneBufferAndNeitherWipesTheOther)
 
 TEST_F(DataFormsTest, AFieldTheServerCannotReadStaysAsTypedAndRefusesThePost) {
   client->find("EditButton").click();
-  for (const char* typed : {"abc", "1.23456", "12,3x"}) {
+  for (const std::string typed : {"abc", "1.23456", "12,3x"}) {
     SCOPED_TRACE(typed);
     client->find("Grid").raise("field", {{"field", "money"}, {"value", typed}});
     ASSERT_EQ(client->boxes().size(), 1u);
@@ -355,7 +355,7 @@ TEST_F(DataFormsTest, AFieldTheServerCannotReadStaysAsTypedAndRefusesThePost) {
     EXPECT_EQ(grid()["editValues"]["money"], typed);
     EXPECT_EQ(form().Lines->value("money").asCurrency(), data::Currency::parse("1000.25"));
     // Another field's change redraws the editor: the typed text stays.
-    client->find("NoteEdit").type(std::string("note ") + typed);
+    client->find("NoteEdit").type("note " + typed);
     EXPECT_EQ(grid()["editValues"]["money"], typed);
     client->find("Grid").raise("post", {{"values", Json::object()}});
     EXPECT_EQ(client->boxes().size(), 1u);
@@ -385,7 +385,11 @@ TEST_F(DataFormsTest, MovesOfTheUserWaitForTheSourcesGuard) {
     std::function<void()> gesture;
     int currentAfter;
   } cases[] = {
-      {"grid row", [&] { client->find("Grid").raise("select", {{"row", 2}}); }, 2},
+      {"grid row",
+       [&] {
+         client->find("Grid").raise("select", {{"row", 2}});
+       },
+       2},
       {"navigator next", [&] { pressNav("next"); }, 1},
       {"navigator last", [&] { pressNav("last"); }, 2},
   };
