@@ -47,7 +47,8 @@ for (const c of answers) {
     await registerRow(page, c.currentPerson).and(page.locator('.q-current')).waitFor();
     if (c.editorStays) {
       await editor.waitFor();
-      assert.equal(await editor.locator('input[aria-label=" จำนวนเงิน"]').inputValue(), '300');
+      // The amount as the server holds it for editing.
+      assert.equal(await editor.locator('input[aria-label=" จำนวนเงิน"]').inputValue(), '300.00');
       assert.match(await item.locator('input').inputValue(), /ค่าเช่าบ้าน/);
       await byName(page, 'UniDBNavigator2').locator('button[data-button="cancel"]').click();
       await editor.waitFor({ state: 'detached' });
