@@ -29,6 +29,19 @@ class DataSource {
   // first when autoEdit is on; otherwise the dataset must already be editing.
   void setFieldValue(std::string_view fieldName, const Value& value);
 
+  // Decides, for the user's moves of the current row (a grid's row, a
+  // navigator's button), whether the move runs now, later (once a question
+  // is answered) or not at all; without a guard every move runs at once.
+  using MoveGuard = std::function<void(std::function<void()> move)>;
+  void setMoveGuard(MoveGuard guard) { moveGuard_ = std::move(guard); }
+  void requestMove(std::function<void()> move) const {
+    if (moveGuard_) {
+      moveGuard_(std::move(move));
+    } else {
+      move();
+    }
+  }
+
   ObserverId subscribe(std::function<void(DataChange)> observer) {
     return observers_.subscribe(std::move(observer));
   }
@@ -40,6 +53,7 @@ class DataSource {
   Dataset* dataset_ = nullptr;
   std::function<void()> unsubscribeDataset_;
   bool autoEdit_ = true;
+  MoveGuard moveGuard_;
   ObserverList<DataChange> observers_;
 };
 

@@ -151,6 +151,15 @@ void DBNavigator::press(DatasetOperation op) {
         BoxLook{{}, 1});
     return;
   }
+  const bool moves = op == DatasetOperation::First || op == DatasetOperation::Prior ||
+                     op == DatasetOperation::Next || op == DatasetOperation::Last;
+  if (moves && link_.source()) {
+    // The move may wait for a question; by then the list may have changed.
+    link_.source()->requestMove([this, ds, op] {
+      if (link_.dataset() == ds && operationEnabled(op, ds)) runOperation(op, *ds);
+    });
+    return;
+  }
   runOperation(op, *ds);
 }
 

@@ -110,6 +110,10 @@ Json DBGrid::currentValues() {
     const int index = ds->fieldIndex(c.fieldName);
     const std::string shown = index >= 0 ? displayText(ds->value(index)) : "";
     values[c.fieldName] = index >= 0 ? editText(ds->value(index)) : "";
+    if (const auto typed = refused_.find(c.fieldName); typed != refused_.end()) {
+      values[c.fieldName] = typed->second;
+      continue;
+    }
     if (c.editor) {
       // A look-up editor shows its entry and keeps the key it stands for.
       const std::optional<LookupRelation> relation = c.editor->relation();
@@ -130,7 +134,8 @@ void DBGrid::sync() {
     publishColumns();
     columnsChanged_ = false;
   }
-  if (changes == 0 && !resendRows_) return;
+  if (changes == 0 && !resendRows_ && !resendEditValues_) return;
+  resendEditValues_ = false;
   data::Dataset* ds = link_.dataset();
   using data::DataChange;
   const bool data =
@@ -199,6 +204,8 @@ void DBGrid::sync() {
   if (ds &&
       (ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert)) {
     pending_["editValues"] = currentValues();
+  } else {
+    refused_.clear();
   }
   Json sort = Json::array();
   if (ds) {
@@ -343,18 +350,49 @@ void DBGrid::applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::
   }
 }
 
+bool DBGrid::startRowEditor(data::Dataset& ds) {
+  if (ds.state() == data::DatasetState::Browse && !ds.isEmpty() && ds.canModify()) ds.edit();
+  return ds.state() == data::DatasetState::Edit || ds.state() == data::DatasetState::Insert;
+}
+
+void DBGrid::applyKeepingRefused(data::Dataset& ds, GridColumn& column, const Json& value) {
+  try {
+    applyValue(ds, column, value);
+  } catch (const data::ConversionError&) {
+    // The field keeps its value; the editor keeps the text, and the error
+    // tells the user why.
+    if (value.is_string()) refused_[column.fieldName] = value.get<std::string>();
+    resendEditValues_ = true;
+    throw;
+  }
+  if (refused_.erase(column.fieldName) > 0) resendEditValues_ = true;
+}
+
+void DBGrid::applyRowEditorField(const std::string& fieldName, const Json& value) {
+  data::Dataset* ds = link_.dataset();
+  GridColumn* column = columnByField(fieldName);
+  if (!ds || !column || !propBool("editing", false) || !startRowEditor(*ds)) return;
+  applyKeepingRefused(*ds, *column, value);
+}
+
 void DBGrid::applyRowEditor(const Json& values) {
   data::Dataset* ds = link_.dataset();
-  if (!ds || !propBool("editing", false)) return;
-  if (ds->state() == data::DatasetState::Browse && !ds->isEmpty() && ds->canModify()) ds->edit();
-  if (ds->state() != data::DatasetState::Edit && ds->state() != data::DatasetState::Insert) return;
+  if (!ds || !propBool("editing", false) || !startRowEditor(*ds)) return;
   for (auto& c : columns_) {
-    if (values.contains(c.fieldName)) applyValue(*ds, c, values[c.fieldName]);
+    if (values.contains(c.fieldName)) applyKeepingRefused(*ds, c, values[c.fieldName]);
+  }
+  // A text still refused is tried again: its error refuses the post, which
+  // would otherwise store the value the field kept.
+  for (auto& c : columns_) {
+    if (const auto typed = refused_.find(c.fieldName); typed != refused_.end()) {
+      applyKeepingRefused(*ds, c, Json(typed->second));
+    }
   }
   ds->post();
 }
 
 void DBGrid::cancelEdit() {
+  refused_.clear();
   data::Dataset* ds = link_.dataset();
   if (ds &&
       (ds->state() == data::DatasetState::Edit || ds->state() == data::DatasetState::Insert)) {
@@ -363,7 +401,8 @@ void DBGrid::cancelEdit() {
 }
 
 bool DBGrid::refusesEditFromBrowsing(const std::string& event) const {
-  if (!editsOnlyWhenEditing_ || (event != "edit" && event != "post")) return false;
+  if (!editsOnlyWhenEditing_ || (event != "edit" && event != "post" && event != "field"))
+    return false;
   const data::DataSource* source = dataSource();
   const data::Dataset* ds = source ? source->dataset() : nullptr;
   return ds && ds->state() == data::DatasetState::Browse && !source->autoEdit();
@@ -385,8 +424,8 @@ bool DBGrid::meantRowStands(const std::string& event, const Json& args) const {
 }
 
 void DBGrid::handleEvent(const std::string& event, const Json& args) {
-  const bool actsOnRow =
-      event == "select" || event == "edit" || event == "post" || event == "cancel";
+  const bool actsOnRow = event == "select" || event == "edit" || event == "post" ||
+                         event == "field" || event == "cancel";
   if (actsOnRow && !meantRowStands(event, args)) {
     // Queued behind something that moved the list or fetched other rows:
     // nothing is written to a row the user did not mean; the browser gets
@@ -397,7 +436,23 @@ void DBGrid::handleEvent(const std::string& event, const Json& args) {
   }
   if (refusesEditFromBrowsing(event)) return;
   if (event == "select") {
-    selectRow(args.value("row", -1));
+    // The row may have to wait for an answer about a half-done line; it
+    // moves then only if the row clicked is still where it was.
+    const auto move = [this, args] {
+      if (meantRowStands("select", args)) {
+        selectRow(args.value("row", -1));
+      } else {
+        resendRows_ = true;
+      }
+    };
+    if (dataSource()) {
+      dataSource()->requestMove(move);
+    } else {
+      move();
+    }
+  } else if (event == "field" && args.contains("field") && args["field"].is_string() &&
+             args.contains("value")) {
+    applyRowEditorField(args["field"].get<std::string>(), args["value"]);
   } else if (event == "sort") {
     sortBy(args.value("field", ""), args.value("desc", false), args.value("add", false));
   } else if (event == "clearFilters" && propBool("clearFilters", false)) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,7 +115,12 @@ class DBGrid : public Component {
   void clearFilters();
   void startEdit();
   // Applies the row editor's values ({field: text or {"key": k}}) and posts.
+  // A value refused earlier and not typed again refuses the post.
   void applyRowEditor(const Json& values);
+  // Applies one value of the row editor as it is typed, into the same edit
+  // buffer the page's boxes write: neither wipes the other's edit. A value
+  // the field cannot take is refused and kept as typed for the editor.
+  void applyRowEditorField(const std::string& fieldName, const Json& value);
   void cancelEdit();
   void handleEvent(const std::string& event, const Json& args) override;
 
@@ -128,6 +134,11 @@ class DBGrid : public Component {
   Json buildRows();
   Json currentValues();
   void applyValue(data::Dataset& ds, GridColumn& column, const Json& value);
+  // applyValue that keeps the typed text of a value the field refused.
+  void applyKeepingRefused(data::Dataset& ds, GridColumn& column, const Json& value);
+  // Puts a browsing list into edit state for the row editor; false when the
+  // list neither edits nor inserts afterwards.
+  bool startRowEditor(data::Dataset& ds);
   void applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::string& text);
   static std::vector<data::Value> rowValues(const data::Dataset& ds);
 
@@ -154,6 +165,11 @@ class DBGrid : public Component {
   Json sent_ = {{"rows", Json::array()}};
   Json pending_ = Json::object();
   std::optional<std::vector<data::Value>> insertSnapshot_;
+  // Texts typed into the row editor that their fields refused (an amount
+  // that cannot be read), by field: shown back as typed until replaced or
+  // the edit ends, so a redraw never loses them.
+  std::map<std::string, std::string> refused_;
+  bool resendEditValues_ = false;
 };
 
 }  // namespace web

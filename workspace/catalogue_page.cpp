@@ -8,6 +8,7 @@
 #include "web/message_box.h"
 #include "workspace/column_filter.h"
 #include "workspace/main_form.h"
+#include "workspace/unsaved_line_question.h"
 
 namespace {
 
@@ -29,6 +30,11 @@ void TMainForm::buildCataloguePage(web::TabSheet* page) {
   UniQuery2->events.beforeDelete = [this](data::Dataset& ds, data::ProceedDelete proceed) {
     UniQuery2BeforeDelete(ds, std::move(proceed));
   };
+
+  // The per-item list follows the current item.
+  UniDataSource2->setMoveGuard([this](std::function<void()> move) {
+    workspace::moveUnlessLineUnsaved({UniQuery9}, std::move(move));
+  });
 
   UniPanel7 = page->add<web::Panel>("UniPanel7");
   UniPanel7->setAlign(web::Align::Top);

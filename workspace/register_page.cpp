@@ -4,6 +4,7 @@
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
 #include "workspace/password_box.h"
+#include "workspace/unsaved_line_question.h"
 
 #include "session/main_module.h"
 
@@ -48,6 +49,11 @@ void TMainForm::buildRegisterLists() {
   };
   UniDataSource1 = own<data::DataSource>(UniQuery1);
   UniDataSource1->setAutoEdit(false);
+  // Another person's lines replace the lists: a line being typed is not left
+  // to be saved or lost without the user's word.
+  UniDataSource1->setMoveGuard([this](std::function<void()> move) {
+    workspace::moveUnlessLineUnsaved({UniQuery3, UniQuery4}, std::move(move));
+  });
 
   UniQuery5 = own<data::Query>(connection());
   UniQuery5->setSql({"select * from SRposition"});

@@ -10,6 +10,11 @@ test('an expired session shows the invalid-session message and starts again', as
   const browser = await launchBrowser();
   try {
     const { page } = browser;
+    // The page's own timers stand still, as on a computer that slept: it
+    // never goes back to the sign-in by itself and learns of the end from
+    // the server.
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 60000);
     await page.goto(server.url);
     await byName(page, 'NameEdit').locator('input').fill('A');
     await byName(page, 'OkButton').click();

@@ -14,6 +14,7 @@
 #include "data/connection.h"
 #include "data/query.h"
 #include "web/db_grid.h"
+#include "web/message_box.h"
 #include "web/testing/test_client.h"
 
 namespace {
@@ -24,6 +25,7 @@ using web::testing::TestClient;
 constexpr const char* kNoAmount = "กรุณาระบุจำนวนเงิน";
 constexpr const char* kNoItem = "กรุณาระบุรายการ";
 constexpr const char* kNoPerson = "กรุณาเลือกบุคลากรในทะเบียนก่อนบันทึกรายการ";
+constexpr const char* kUnsavedLine = "รายการที่กำลังแก้ไขยังไม่ได้บันทึก ต้องการบันทึกรายการนี้ก่อนหรือไม่";
 
 // The demo data of group 01 in 202207: 650001 first in the register, then 650002.
 constexpr const char* kFirstPersonIncome = "฿ 38,050.00 ";
@@ -405,10 +407,12 @@ TEST_F(EntriesTest, ChoosingAnotherPersonWithARefusedLineWaitingShowsTheNewPerso
   client->dismissAll();
   ASSERT_EQ(state(*client, kIncome), "insert");
 
-  // Leaving the line tries to save it: refused, it is dropped, and both lists
-  // show the person now chosen, so no later line goes to a person not shown.
+  // Leaving the line asks first; dropping it shows both lists of the person
+  // now chosen, so no later line goes to a person not shown.
   selectPerson(*client, 1);
-  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNoAmount});
+  ASSERT_EQ(client->boxTexts(), std::vector<std::string>{kUnsavedLine});
+  client->answer(web::mrNo);
+  EXPECT_TRUE(client->boxes().empty());
   EXPECT_EQ(state(*client, kIncome), "browse");
   EXPECT_EQ(total(*client, kIncome), "฿ 25,515.50 ");
   EXPECT_EQ(total(*client, kDeductions), "฿ 1,959.25 ");
@@ -508,6 +512,93 @@ TEST_F(EntriesTest, AGridEventMeantForAnotherRowIsRefusedAndWritesNothing) {
   EXPECT_EQ(storedLines("code = '650002' and lcode = '105'"),
             std::vector<std::string>{"202207|650002|105|4442.0000"});
   EXPECT_EQ(storedLines("code = '650001'"), firstPersonLines);
+}
+
+// Another person chosen while a line is half typed: the question waits for
+// its answer, and nothing moves or is written before it.
+TEST_F(EntriesTest, LeavingAHalfTypedLineAsksToSaveDiscardOrStay) {
+  const struct Case {
+    const char* name;
+    const char* amount;  // typed into the line, as the row editor sends it
+    int answer;
+    int registerRow;                      // the register's current row afterwards
+    const char* lineState;                // the income list's state afterwards
+    std::vector<std::string> stored;      // lines of 650001 for item 104
+    std::vector<std::string> boxesAfter;  // what the answer brought
+  } cases[] = {
+      {"save", "300", web::mrYes, 1, "browse", {"202207|650001|104|300.0000"}, {}},
+      {"discard", "300", web::mrNo, 1, "browse", {}, {}},
+      {"stay", "300", web::mrCancel, 0, "insert", {}, {}},
+      {"save refused", "", web::mrYes, 0, "insert", {}, {kNoAmount}},
+  };
+  const std::string where = "code = '650001' and montid = '202207' and lcode = '104'";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    execute("delete from payment where " + where);
+    auto client = openWorkspace();
+    press(*client, kIncome, "insert");
+    client->find(kIncome.grid)
+        .raise("field", {{"field", "lookupLcode"}, {"value", {{"key", "104"}}}});
+    client->find(kIncome.grid).raise("field", {{"field", "money"}, {"value", c.amount}});
+    ASSERT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+
+    selectPerson(*client, 1);
+    ASSERT_EQ(client->boxTexts(), std::vector<std::string>{kUnsavedLine});
+    EXPECT_EQ(client->boxes()[0].buttons,
+              (std::vector<std::string>{"บันทึก", "ไม่บันทึก", "กลับไปแก้ไข"}));
+    // Nothing moved while the question is open.
+    EXPECT_EQ(grid(*client, kIncome)["current"], 0) << "the line is still there";
+    EXPECT_EQ(client->find("UniDBGrid1").extra()["current"], 0);
+    EXPECT_EQ(state(*client, kIncome), "insert");
+
+    client->answer(c.answer);
+    EXPECT_EQ(client->boxTexts(), c.boxesAfter);
+    EXPECT_EQ(client->find("UniDBGrid1").extra()["current"], c.registerRow);
+    EXPECT_EQ(state(*client, kIncome), c.lineState);
+    EXPECT_EQ(storedLines(where), c.stored);
+    if (std::string(c.lineState) == "insert") {
+      // Staying keeps what was typed, on the line of the person still shown.
+      EXPECT_EQ(grid(*client, kIncome)["editValues"]["lookupLcode"]["key"], "104");
+      EXPECT_EQ(total(*client, kIncome), kFirstPersonIncome);
+    } else {
+      EXPECT_EQ(total(*client, kDeductions), "฿ 1,959.25 ") << "the second person's lines";
+    }
+  }
+}
+
+// The row editor writes each value into the list's one edit buffer as it is
+// typed, as the page's boxes do: a value typed in either stays when the
+// other writes, and the post stores both.
+TEST_F(EntriesTest, RowEditorValuesGoToTheServerAsTypedAndARefusedAmountStaysAsTyped) {
+  constexpr const char* kNotANumber = "จำนวนเงินไม่ถูกต้อง กรุณาพิมพ์เป็นตัวเลข เช่น 1500 หรือ 1,500.50";
+  auto client = openWorkspace();
+  const std::string where = "code = '650001' and montid = '202207' and lcode = '104'";
+  execute("delete from payment where " + where);
+  press(*client, kIncome, "insert");
+  auto field = [&](const char* name, const Json& value) {
+    client->find(kIncome.grid).raise("field", {{"field", name}, {"value", value}});
+  };
+  field("lookupLcode", {{"key", "104"}});
+  field("money", "abc");
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNotANumber});
+  client->dismissAll();
+  // The server sends the text back as typed, so no redraw loses it.
+  EXPECT_EQ(grid(*client, kIncome)["editValues"]["money"], "abc");
+  EXPECT_EQ(grid(*client, kIncome)["editValues"]["lookupLcode"]["key"], "104");
+
+  // A save with the amount still unreadable is refused the same way.
+  client->find(kIncome.grid).raise("post", {{"values", Json::object()}});
+  EXPECT_EQ(client->boxTexts(), std::vector<std::string>{kNotANumber});
+  client->dismissAll();
+  EXPECT_EQ(state(*client, kIncome), "insert");
+  EXPECT_TRUE(storedLines(where).empty());
+
+  field("money", "1,500.50");
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(grid(*client, kIncome)["editValues"]["money"], "1500.50");
+  client->find(kIncome.grid).raise("post", {{"values", Json::object()}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(storedLines(where), std::vector<std::string>{"202207|650001|104|1500.5000"});
 }
 
 }  // namespace

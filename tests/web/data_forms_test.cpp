@@ -3,6 +3,7 @@
 // dataset actions, data-aware edit and look-up boxes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -323,6 +324,95 @@ TEST_F(DataFormsTest, LeavingAnUntouchedNewRowDropsIt) {
   client->find("Grid").raise("select", {{"row", 2}});
   EXPECT_EQ(client->boxTexts(), std::vector<std::string>{"กรุณาระบุจำนวนเงิน"});
   EXPECT_EQ(grid()["state"], "insert");
+}
+
+TEST_F(DataFormsTest, RowEditorAndPageBoxesEditOneBufferAndNeitherWipesTheOther) {
+  client->find("EditButton").click();
+  ASSERT_EQ(grid()["state"], "edit");
+  // Values typed in the row editor reach the edit buffer one by one...
+  client->find("Grid").raise("field", {{"field", "money"}, {"value", "77.5"}});
+  EXPECT_EQ(form().Lines->value("money").asCurrency(), data::Currency::parse("77.5"));
+  // ...a page box then writes another field of the same row...
+  client->find("ItemBox").raise("choose", {{"key", "201"}});
+  EXPECT_EQ(grid()["editValues"]["money"], "77.50");
+  EXPECT_EQ(grid()["editValues"]["lookupLcode"]["key"], "201");
+  // ...and the row editor again, after it.
+  client->find("Grid").raise("field", {{"field", "note"}, {"value", "both"}});
+  EXPECT_EQ(client->find("NoteEdit").text(), "both");
+  client->find("Grid").raise("post", {{"values", Json::object()}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(grid()["rows"][0], (Json{"Tax", "both", "77.50"}));
+}
+
+TEST_F(DataFormsTest, AFieldTheServerCannotReadStaysAsTypedAndRefusesThePost) {
+  client->find("EditButton").click();
+  for (const std::string typed : {"abc", "1.23456", "12,3x"}) {
+    SCOPED_TRACE(typed);
+    client->find("Grid").raise("field", {{"field", "money"}, {"value", typed}});
+    ASSERT_EQ(client->boxes().size(), 1u);
+    EXPECT_EQ(client->boxes()[0].type, "error");
+    client->dismissAll();
+    EXPECT_EQ(grid()["editValues"]["money"], typed);
+    EXPECT_EQ(form().Lines->value("money").asCurrency(), data::Currency::parse("1000.25"));
+    // Another field's change redraws the editor: the typed text stays.
+    client->find("NoteEdit").type("note " + typed);
+    EXPECT_EQ(grid()["editValues"]["money"], typed);
+    client->find("Grid").raise("post", {{"values", Json::object()}});
+    EXPECT_EQ(client->boxes().size(), 1u);
+    client->dismissAll();
+    EXPECT_EQ(grid()["state"], "edit");
+  }
+  client->find("Grid").raise("field", {{"field", "money"}, {"value", "5"}});
+  EXPECT_EQ(grid()["editValues"]["money"], "5.00");
+  client->find("Grid").raise("post", {{"values", Json::object()}});
+  EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
+  EXPECT_EQ(grid()["rows"][0], (Json{"Salary", "note 12,3x", "5.00"}));
+
+  // A refused text does not outlive its edit: the next one shows the value.
+  client->find("EditButton").click();
+  client->find("Grid").raise("field", {{"field", "money"}, {"value", "x"}});
+  client->dismissAll();
+  client->find("Grid").raise("cancel");
+  client->find("EditButton").click();
+  EXPECT_EQ(grid()["editValues"]["money"], "5.00");
+}
+
+TEST_F(DataFormsTest, MovesOfTheUserWaitForTheSourcesGuard) {
+  std::vector<std::function<void()>> held;
+  form().LinesSource.setMoveGuard([&](std::function<void()> move) { held.push_back(move); });
+  const struct Case {
+    const char* name;
+    std::function<void()> gesture;
+    int currentAfter;
+  } cases[] = {
+      {"grid row",
+       [&] {
+         client->find("Grid").raise("select", {{"row", 2}});
+       },
+       2},
+      {"navigator next", [&] { pressNav("next"); }, 1},
+      {"navigator last", [&] { pressNav("last"); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    form().Lines->first();
+    held.clear();
+    c.gesture();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(form().Lines->recNo(), 1) << "nothing moves before the guard lets it";
+    held[0]();
+    EXPECT_EQ(form().Lines->recNo(), c.currentAfter + 1);
+  }
+
+  // A row click let through after the rows changed does not land elsewhere.
+  form().Lines->first();
+  held.clear();
+  client->find("Grid").raise("select", {{"row", 2}});
+  ASSERT_EQ(held.size(), 1u);
+  form().Lines->refresh();  // new rows, new bookmarks
+  const int before = form().Lines->recNo();
+  held[0]();
+  EXPECT_EQ(form().Lines->recNo(), before);
 }
 
 TEST_F(DataFormsTest, TypedNameOfALookupColumnStoresTheKey) {

@@ -331,6 +331,47 @@ TEST_F(FormsTest, APageThatNeverSentItsFirstRequestEndsLongBeforeTheTimeOut) {
   EXPECT_TRUE(sessions.find(client.session().key())) << "the page in use stays";
 }
 
+// The page warns before the end from the time each answer gives, so that
+// time must be the one the server ends the session by.
+TEST_F(FormsTest, EveryAnswerTellsThePageTheIdleTimeTheServerAppliesAndAKeepAliveTouches) {
+  const std::chrono::milliseconds timeout(app.server().settings.sessionTimeoutMs);
+  auto& sessions = app.app().sessions();
+  long long seq = 1000;
+  const auto idleMs = [&](TestClient& client) {
+    return client.session()
+        .handle({{"seq", ++seq}, {"events", web::Json::array()}})["idleMs"]
+        .get<long long>();
+  };
+  TestClient anonymous(app);
+  auto member = signedIn();
+  const struct Case {
+    const char* who;
+    TestClient& client;
+    std::chrono::milliseconds limit;
+  } cases[] = {
+      {"before sign-in", anonymous,
+       std::min<std::chrono::milliseconds>(timeout, web::SessionTable::kAnonymousTimeout)},
+      {"signed in", *member, timeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    EXPECT_EQ(idleMs(c.client), c.limit.count());
+    const auto last = c.client.session().lastAccess();
+    sessions.removeIdle(last + c.limit - std::chrono::milliseconds(1), timeout);
+    EXPECT_TRUE(sessions.find(c.client.session().key())) << "still within the time told";
+  }
+
+  // The warning's button sends an event of no component: it only touches.
+  const auto before = member->session().lastAccess();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  member->send("session", "keepAlive", web::Json::object());
+  EXPECT_GT(member->session().lastAccess(), before);
+  EXPECT_TRUE(member->boxes().empty());
+  EXPECT_EQ(member->formName(), "TestMain");
+  sessions.removeIdle(before + timeout + std::chrono::milliseconds(1), timeout);
+  EXPECT_TRUE(sessions.find(member->session().key())) << "the keep-alive moved the end";
+}
+
 TEST_F(FormsTest, ClientAddressIsTheSessionsOrLoopbackOutside) {
   EXPECT_EQ(web::clientAddress(), "127.0.0.1");
   TestClient client(app, "10.1.2.3");

@@ -1,8 +1,10 @@
 // The per-item entries page: the catalogue's current item's lines for the
 // persons of the group in the month, checked before they are stored, read
 // again after every post, with a totals row over the lines shown.
+#include <functional>
 #include <set>
 
+#include "workspace/unsaved_line_question.h"
 #include "workspace_fixture.h"
 
 namespace workspace_test {
@@ -218,6 +220,50 @@ TEST_F(PerItemTest, ATypedNameSharedByTwoPersonsGivesTheLowerCode) {
   ASSERT_TRUE(client.boxes().empty()) << client.boxTexts().front();
   EXPECT_EQ(scalar("SELECT group_concat(code) FROM payment WHERE lcode = '209' AND money = 300"),
             "650091");
+}
+
+// The catalogue moved, by its navigator or its grid, while a line of its
+// item is being typed: the question comes first, and staying keeps it all.
+TEST_F(PerItemTest, MovingTheCatalogueWithALineBeingTypedAsksFirst) {
+  TestClient client(app());
+  signInAs(client);
+  client.find("UniTabSheet7").activate();
+  selectItem(client, "204");
+  const int item = currentRow(client, "UniDBGrid2");
+  ASSERT_GT(item, 0);
+  press(client, "insert");
+  client.find("UniDBGrid5").raise("field", {{"field", "money"}, {"value", "250"}});
+  ASSERT_TRUE(client.boxes().empty()) << client.boxTexts().front();
+  const struct Move {
+    const char* name;
+    std::function<void()> gesture;
+  } moves[] = {
+      {"navigator",
+       [&] {
+         client.find("UniDBNavigator1").raise("press", {{"button", "next"}});
+       }},
+      {"grid",
+       [&] {
+         client.find("UniDBGrid2").raise("select", {{"row", 0}});
+       }},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.name);
+    move.gesture();
+    ASSERT_EQ(client.boxTexts(), std::vector<std::string>{workspace::kUnsavedLineQuestion});
+    client.answer(web::mrCancel);
+    EXPECT_EQ(currentRow(client, "UniDBGrid2"), item);
+    EXPECT_EQ(state(client), "insert");
+    EXPECT_EQ(client.find("UniDBGrid5").extra()["editValues"]["money"], "250.00");
+  }
+
+  // Discarding drops the line, then moves.
+  client.find("UniDBGrid2").raise("select", {{"row", 0}});
+  client.answer(web::mrNo);
+  EXPECT_TRUE(client.boxes().empty()) << client.boxTexts().front();
+  EXPECT_EQ(currentRow(client, "UniDBGrid2"), 0);
+  EXPECT_EQ(state(client), "browse");
+  EXPECT_EQ(scalar("SELECT count(*) FROM payment WHERE lcode = '204' AND money = 250"), "0");
 }
 
 TEST_F(PerItemTest, APostReadsTheListAgainWithTheFirstLineCurrent) {

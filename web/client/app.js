@@ -139,6 +139,7 @@ function showStatus(text) {
 
 function apply(answer) {
   if (answer.title) document.title = answer.title;
+  noteServerTouched(answer.idleMs);
   if (answer.invalidSessionMessage) invalidMessage = answer.invalidSessionMessage;
   for (const op of answer.ops) {
     if (op.op === 'reset') {
@@ -361,6 +362,87 @@ document.addEventListener('keydown', (e) => {
   }
 });
 
+// ---- idle time ---------------------------------------------------------------
+// The server ends a session left without a request for its idle time (each
+// answer says how long that is). A while before, the page says so and offers
+// a button that keeps the session; at the end it goes back to the sign-in,
+// which then says why.
+
+const IDLE_WARN_AHEAD = 60000;
+const IDLE_ENDED_FLAG = 'quendar.idleEnded';
+const IDLE_ENDED_TEXT = 'ระบบออกจากการใช้งานแล้ว เนื่องจากไม่มีการใช้งานเกินเวลาที่กำหนด กรุณาเข้าสู่ระบบใหม่';
+let idleMs = 0;
+let idleTimers = [];
+let idleWarning = null;
+
+function noteServerTouched(ms) {
+  if (ms > 0) idleMs = ms;
+  for (const t of idleTimers) clearTimeout(t);
+  idleTimers = [];
+  closeIdleWarning();
+  if (!idleMs || ended) return;
+  const ahead = Math.min(IDLE_WARN_AHEAD, idleMs / 2);
+  const end = Date.now() + idleMs;
+  idleTimers.push(setTimeout(() => showIdleWarning(end), idleMs - ahead));
+  idleTimers.push(setTimeout(idleEnded, idleMs));
+}
+
+function showIdleWarning(end) {
+  if (ended) return;
+  const shade = document.createElement('div');
+  shade.className = 'q-shade q-idle-warning';
+  const dlg = document.createElement('div');
+  dlg.className = 'q-box q-box-warning';
+  dlg.setAttribute('role', 'alertdialog');
+  const text = document.createElement('div');
+  text.className = 'q-box-text';
+  const tell = () => {
+    const seconds = Math.max(0, Math.ceil((end - Date.now()) / 1000));
+    text.textContent = `ไม่มีการใช้งานมาระยะหนึ่งแล้ว ระบบจะออกจากการใช้งานในอีก ${seconds} วินาที ` +
+      'ข้อมูลที่ยังไม่ได้บันทึกจะหายไป กดปุ่ม "ใช้งานต่อ" เพื่อใช้งานต่อ';
+  };
+  tell();
+  const stay = document.createElement('button');
+  stay.textContent = 'ใช้งานต่อ';
+  // Any request keeps the session; this one asks nothing else.
+  stay.addEventListener('click', () => raise('session', 'keepAlive'));
+  const bar = document.createElement('div');
+  bar.className = 'q-box-buttons';
+  bar.appendChild(stay);
+  dlg.append(text, bar);
+  shade.appendChild(dlg);
+  document.body.appendChild(shade);
+  idleWarning = { shade, ticker: setInterval(tell, 1000) };
+  stay.focus();
+}
+
+function closeIdleWarning() {
+  if (!idleWarning) return;
+  clearInterval(idleWarning.ticker);
+  idleWarning.shade.remove();
+  idleWarning = null;
+}
+
+function idleEnded() {
+  if (ended) return;
+  ended = true;
+  closeIdleWarning();
+  try { sessionStorage.setItem(IDLE_ENDED_FLAG, '1'); } catch { /* storage off: no message */ }
+  window.location.href = '/';
+}
+
+function tellIfIdleEnded() {
+  let flagged = false;
+  try {
+    flagged = sessionStorage.getItem(IDLE_ENDED_FLAG) === '1';
+    sessionStorage.removeItem(IDLE_ENDED_FLAG);
+  } catch { flagged = false; }
+  if (flagged) {
+    whenSettled(() => enqueueBox({ id: 0, type: 'information', text: IDLE_ENDED_TEXT, awaits: false,
+      buttons: [{ caption: 'ตกลง', result: 1 }] }));
+  }
+}
+
 // ---- the end of the session ------------------------------------------------
 
 function endSession(message) {
@@ -392,4 +474,5 @@ window.addEventListener('pagehide', () => {
 });
 
 export { iconText };
+tellIfIdleEnded();
 pump(true);

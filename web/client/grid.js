@@ -129,6 +129,8 @@ export const grid = {
     if ('sort' in d) grid.drawHead(n, ctx);
     const redraw = 'rows' in d || 'row' in d || 'editValues' in d || 'summary' in d ||
       (n.data.state !== before.state && (grid.editing(n, before.state) || grid.editing(n, n.data.state)));
+    // A new edit starts with a fresh row editor.
+    if (!grid.editing(n, n.data.state)) n.rowEd = null;
     if (redraw) {
       grid.drawBody(n, ctx);
     } else if (n.data.current !== before.current) {
@@ -269,42 +271,69 @@ export const grid = {
     n.mask.hidden = true;
   },
   // A row of inputs under the current row, with save and cancel; Enter saves
-  // and Escape cancels.
+  // and Escape cancels. The record being edited is the server's: each value
+  // goes there as it changes (never waiting for the save), so the page's
+  // boxes and this editor edit one buffer. A redraw keeps the editor and
+  // what is typed in it; only values not being typed take the server's.
   rowEditor(n, ctx, cols) {
+    const d = n.data;
+    const values = d.editValues || {};
+    const mark = grid.markOf(n, d.current);
+    const key = `${d.state}|${d.current}|${mark ?? ''}`;
+    const kept = n.rowEd;
+    if (kept && kept.key === key && kept.cols === cols) {
+      kept.refresh(values);
+      return kept.tr;
+    }
     const tr = el('tr', 'q-roweditor');
-    const values = n.data.editValues || {};
     if (n.props.indicator || n.props.rowNumbers) tr.appendChild(el('th'));
-    const readers = {};
+    const fields = {};  // field -> { read, write, sent, cell }
     let first = null;
+    const report = (field) => {
+      const f = fields[field];
+      const now = JSON.stringify(f.read());
+      if (now === f.sent) return;
+      f.sent = now;
+      ctx.raise(n.id, 'field', { field, value: f.read(), mark: grid.markOf(n, n.data.current) }, { flush: false });
+    };
     cols.forEach((c) => {
       const td = el('td');
+      let read = null;
+      let write = null;
       if (c.editor && ctx.nodes.get(c.editor)) {
         const ed = ctx.nodes.get(c.editor);
-        const v = values[c.field] || {};
-        ed.setChoice?.(v.key ?? '', v.text ?? '');
         td.appendChild(ed.el);
         // The typed text goes too: a column may look a typed name up itself.
-        readers[c.field] = () => ({ key: ed.choiceKey(), text: ed.input ? ed.input.value : '' });
+        read = () => ({ key: ed.choiceKey(), text: ed.input ? ed.input.value : '' });
+        write = (v) => ed.setChoice?.((v || {}).key ?? '', (v || {}).text ?? '');
         first = first || ed.el.querySelector('input');
       } else if (c.readOnly) {
         td.textContent = values[c.field] ?? '';
+        write = (v) => { td.textContent = v ?? ''; };
       } else if (c.check) {
         // A yes/no field is ticked or not; unticked is "no", never empty.
         const box = el('input');
         box.type = 'checkbox';
-        box.checked = !!values[c.field];
         box.setAttribute('aria-label', c.title);
         td.classList.add('q-grid-check');
         td.appendChild(box);
-        readers[c.field] = () => box.checked;
+        read = () => box.checked;
+        write = (v) => { box.checked = !!v; };
+        box.addEventListener('change', () => report(c.field));
         first = first || box;
       } else {
         const input = el('input');
-        input.value = values[c.field] ?? '';
         input.setAttribute('aria-label', c.title);
         td.appendChild(input);
-        readers[c.field] = () => input.value;
+        read = () => input.value;
+        write = (v) => { input.value = v ?? ''; };
+        input.addEventListener('change', () => report(c.field));
         first = first || input;
+      }
+      if (read) {
+        write(values[c.field]);
+        fields[c.field] = { read, write, sent: JSON.stringify(read()), cell: td };
+        td.addEventListener('focusout', () => report(c.field));
       }
       tr.appendChild(td);
     });
@@ -312,11 +341,9 @@ export const grid = {
     const save = el('button', 'q-button', 'บันทึก');
     const cancel = el('button', 'q-button', 'ยกเลิก');
     save.type = cancel.type = 'button';
-    const post = () => {
-      const out = {};
-      for (const [f, read] of Object.entries(readers)) out[f] = read();
-      ctx.raise(n.id, 'post', { values: out, mark: grid.markOf(n, n.data.current) });
-    };
+    // The post carries no values: every one has reached the server first
+    // (the raise flushes what is still being typed).
+    const post = () => ctx.raise(n.id, 'post', { values: {}, mark: grid.markOf(n, n.data.current) });
     const drop = () => ctx.raise(n.id, 'cancel', { mark: grid.markOf(n, n.data.current) });
     save.addEventListener('click', post);
     cancel.addEventListener('click', drop);
@@ -326,6 +353,36 @@ export const grid = {
     });
     actions.append(save, cancel);
     tr.appendChild(actions);
+    // Any gesture elsewhere (another person, a tab, the person page) first
+    // reports what is typed here.
+    const flusher = () => {
+      if (!tr.isConnected || n.rowEd?.tr !== tr) { ctx.registerFlusher(flusher, false); return; }
+      for (const field of Object.keys(fields)) report(field);
+    };
+    ctx.registerFlusher(flusher, true);
+    let focused = null;
+    tr.addEventListener('focusin', (e) => { focused = e.target; });
+    const refresh = (fresh) => {
+      for (const [field, f] of Object.entries(fields)) {
+        // A value typed and not yet reported is the user's, not the server's.
+        if (JSON.stringify(f.read()) !== f.sent) continue;
+        f.write(fresh[field]);
+        f.sent = JSON.stringify(f.read());
+      }
+      // The redraw took the row out of the page a moment: the box typed in
+      // keeps the focus and the caret.
+      const box = focused;
+      if (!box) return;
+      let caret = null;
+      try { caret = [box.selectionStart, box.selectionEnd]; } catch { caret = null; }
+      setTimeout(() => {
+        const idle = !document.activeElement || document.activeElement === document.body;
+        if (!idle || !box.isConnected || !box.getClientRects().length) return;
+        box.focus();
+        try { if (caret && caret[0] !== null) box.setSelectionRange(caret[0], caret[1]); } catch { /* not a text box */ }
+      }, 0);
+    };
+    n.rowEd = { key, cols, tr, refresh };
     setTimeout(() => first?.focus(), 0);
     return tr;
   },

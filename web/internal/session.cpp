@@ -119,6 +119,12 @@ void Session::queueBox(const std::string& text, MsgDlgType type, const MsgDlgBut
   boxes_.push_back(std::move(box));
 }
 
+std::chrono::milliseconds Session::idleLimit(std::chrono::milliseconds timeout) const {
+  if (!everHandled()) return std::min<std::chrono::milliseconds>(timeout, kFirstRequestTimeout);
+  if (!signedIn()) return std::min<std::chrono::milliseconds>(timeout, kAnonymousTimeout);
+  return timeout;
+}
+
 template <class F>
 void Session::guarded(F&& step) {
   try {
@@ -199,6 +205,8 @@ void Session::dispatch(const Json& event) {
     }
     return;
   }
+  // A page's keep-alive: the request itself has touched the session.
+  if (target == "session") return;
   if (forms_.empty()) return;
   // Only the form in front takes events, and only from components the user
   // can reach: a hidden or disabled control cannot be driven by a crafted
@@ -306,6 +314,9 @@ Json Session::handle(const Json& request) {
   Json response = {{"seq", seq}, {"ops", std::move(ops)}, {"boxes", std::move(boxes)}};
   response["title"] = module_ ? module_->Title : server_.settings.title;
   if (module_) response["invalidSessionMessage"] = module_->InvalidSessionMessage;
+  // The page warns before the session ends for want of use.
+  response["idleMs"] =
+      idleLimit(std::chrono::milliseconds(server_.settings.sessionTimeoutMs)).count();
   if (ended_) {
     response["ended"] = {{"message", endMessage_.empty() ? kSessionEndedMessage : endMessage_}};
   }

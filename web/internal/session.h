@@ -83,6 +83,12 @@ class Session {
   // Whether the login form closed with mrOk (or there was none).
   bool signedIn() const { return signedIn_.load(); }
   void touch() { lastAccess_ = Clock::now(); }
+  // How long the session may stay without a request before it ends, given
+  // the server's time-out: shorter before the first request and before
+  // sign-in, so that pages nobody uses cannot hold the server.
+  std::chrono::milliseconds idleLimit(std::chrono::milliseconds timeout) const;
+  static constexpr std::chrono::seconds kFirstRequestTimeout{60};
+  static constexpr std::chrono::seconds kAnonymousTimeout{120};
 
  private:
   friend class CurrentSession;

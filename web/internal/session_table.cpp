@@ -110,10 +110,7 @@ void SessionTable::removeIdle(Session::Clock::time_point now, std::chrono::milli
     std::lock_guard lock(mutex_);
     for (auto it = sessions_.begin(); it != sessions_.end();) {
       const Session& s = *it->second;
-      const std::chrono::milliseconds limit =
-          !s.everHandled() ? std::min<std::chrono::milliseconds>(timeout, kFirstRequestTimeout)
-          : !s.signedIn()  ? std::min<std::chrono::milliseconds>(timeout, kAnonymousTimeout)
-                           : timeout;
+      const std::chrono::milliseconds limit = s.idleLimit(timeout);
       if (now - it->second->lastAccess() > limit || it->second->ended()) {
         freed.push_back(std::move(it->second));
         it = sessions_.erase(it);

@@ -41,9 +41,9 @@ class SessionTable {
   // is ended after kFirstRequestTimeout, so that fetching pages alone cannot
   // hold the session table full for a whole time-out.
   void removeIdle(Session::Clock::time_point now, std::chrono::milliseconds timeout);
-  static constexpr std::chrono::seconds kFirstRequestTimeout{60};
+  static constexpr std::chrono::seconds kFirstRequestTimeout = Session::kFirstRequestTimeout;
   // A session nobody has signed in to ends after this long without a request.
-  static constexpr std::chrono::seconds kAnonymousTimeout{120};
+  static constexpr std::chrono::seconds kAnonymousTimeout = Session::kAnonymousTimeout;
   // Ends every session (server shutdown).
   void clear();
   std::size_t size() const;

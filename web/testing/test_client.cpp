@@ -115,8 +115,8 @@ void View::pick(const data::DateTime& date) {
 void View::raise(const std::string& event, const Json& args) {
   // As the browser does, a grid's event that acts on a row carries the mark
   // of the row it was shown (the clicked one, else the current one).
-  const bool actsOnRow =
-      event == "select" || event == "edit" || event == "post" || event == "cancel";
+  const bool actsOnRow = event == "select" || event == "edit" || event == "post" ||
+                         event == "field" || event == "cancel";
   if (kind() == "grid" && actsOnRow && args.is_object() && !args.contains("mark")) {
     const Json& marks = extra().value("marks", Json::array());
     const int row = event == "select" ? args.value("row", -1) : extra().value("current", -1);
