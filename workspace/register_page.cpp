@@ -240,7 +240,7 @@ void TMainForm::UniDBGrid1ClearFilters(web::Component*) {
 }
 
 void TMainForm::UniQuery1BeforeDelete(data::Dataset&, data::ProceedDelete proceed) {
-  web::MessageDlg("ยืนยันการลบข้อมูล\nกดปุ่ม ok", web::mtConfirmation, {web::mbNo, web::mbOK},
+  web::MessageDlg("ยืนยันการลบข้อมูล\nกดปุ่ม ตกลง", web::mtConfirmation, {web::mbNo, web::mbOK},
                   [proceed = std::move(proceed)](int result) {
                     if (result == web::mrOk) proceed();
                   });

@@ -200,7 +200,7 @@ TEST_F(CatalogueTest, DeletionTakesYesThenOkAndNoAtEitherStepKeepsTheItem) {
   press(client, "delete");
   client.answer(web::mrYes);
   ASSERT_EQ(client.boxes().size(), 1u);
-  EXPECT_EQ(client.boxes()[0].text, "ยืนยันการลบข้อมูล\nกดปุ่ม ok");
+  EXPECT_EQ(client.boxes()[0].text, "ยืนยันการลบข้อมูล\nกดปุ่ม ตกลง");
   EXPECT_EQ(client.boxes()[0].type, "confirmation");
   EXPECT_EQ(client.boxes()[0].results, (std::vector<int>{web::mrNo, web::mrOk}));
   EXPECT_EQ(stored(), "1");

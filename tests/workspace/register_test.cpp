@@ -217,7 +217,7 @@ TEST_F(RegisterTest, DeletionWaitsForOkAndKeepsThePersonsPaymentLines) {
 
   client.find("UniBitBtn1").click();
   ASSERT_EQ(client.boxes().size(), 1u);
-  EXPECT_EQ(client.boxes()[0].text, "ยืนยันการลบข้อมูล\nกดปุ่ม ok");
+  EXPECT_EQ(client.boxes()[0].text, "ยืนยันการลบข้อมูล\nกดปุ่ม ตกลง");
   EXPECT_EQ(client.boxes()[0].type, "confirmation");
   EXPECT_EQ(client.boxes()[0].results, (std::vector<int>{web::mrNo, web::mrOk}));
   // Nothing is deleted before the answer.
