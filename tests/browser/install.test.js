@@ -37,9 +37,10 @@ test('an installation holds the program, the template, the fonts set-up, the emb
     'files/report/salary.fr3',
     'quendar-salary',
   ]);
-  // No stored connection but the session module's own; the fallback password stays a setting.
+  // No stored connection but the session module's own; the fallback password stays a setting,
+  // beside the organisation's names.
   const server = JSON.parse(readFileSync(path.join(prefix, 'files/etc/server.json'), 'utf8'));
-  assert.deepEqual(Object.keys(server), ['databasePassword']);
+  assert.deepEqual(Object.keys(server), ['databasePassword', 'organisationName', 'organisationShortName']);
   const ini = readFileSync(path.join(prefix, 'files/etc/zarer.ini'), 'utf8');
   assert.doesNotMatch(ini, /^\s*PROVIDER\s*=/im);
   assert.match(ini, /^DB_NAME=QuendarDB$/m);

@@ -79,7 +79,8 @@ test('the register row editor and the person page keep each other\'s edits', asy
   assert.equal(await byName(page, 'UniDBEdit5').inputValue(), 'นายสองทาง ทดสอบ');
   const status = byName(page, 'UniDBLookupComboBox2');
   await status.locator('input').fill('');
-  await status.locator('input').focus();
+  // The list opens on an arrow key (the focus alone leaves it shut).
+  await status.locator('input').press('ArrowDown');
   await status.locator('li').first().click();
   const chosen = await status.locator('input').inputValue();
   assert.ok(chosen, 'a status was chosen');

@@ -575,7 +575,8 @@ export const dblookup = {
     clear.addEventListener('click', () => choose(''));
     n.input = input;
     n.clear = clear;
-    n.setChoice = (key, text) => { n.editorOnly = true; n.key = key; input.value = text || textOf(key); };
+    // A key of the list shows as the list names it; a text alone is what was typed.
+    n.setChoice = (key, text) => { n.editorOnly = true; n.key = key; input.value = (key && textOf(key)) || text || ''; };
     n.choiceKey = () => n.key;
     return box;
   },
