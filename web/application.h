@@ -36,7 +36,8 @@ class Application {
   // A call that asks run() to stop, from any thread, that stays harmless
   // after the application is gone.
   std::function<void()> stopRequest() const;
-  // Stops serving and ends every session.
+  // Stops serving and ends every session; from one thread at a time, never
+  // from a request.
   void stop();
 
  private:
