@@ -1,6 +1,9 @@
 #include "web/application.h"
 
 #include <algorithm>
+#include <future>
+#include <mutex>
+#include <stdexcept>
 #include <system_error>
 
 #include "web/http/http_server.h"
@@ -8,8 +11,17 @@
 
 namespace web {
 
+// Shared with whoever may ask for a stop, so that asking late is harmless.
+struct Application::StopRequest {
+  void ask() {
+    std::call_once(once, [this] { asked.set_value(); });
+  }
+  std::once_flag once;
+  std::promise<void> asked;
+};
+
 Application::Application(Registry registry, const std::filesystem::path& programFile)
-    : registry_(std::move(registry)) {
+    : registry_(std::move(registry)), stopRequest_(std::make_shared<StopRequest>()) {
   serverModule_ = registry_.makeServerModule();
   setServerModule(serverModule_.get());
   serverModule_->firstInit(programFile);
@@ -23,7 +35,13 @@ Application::~Application() {
 }
 
 int Application::start() {
+  return startServing(false);
+}
+
+int Application::startServing(bool watchSignals) {
+  if (http_) throw std::logic_error("the application serves already");
   http_ = std::make_unique<HttpServer>(*sessions_, *serverModule_);
+  if (watchSignals) http_->watchStopSignals([request = stopRequest_] { request->ask(); });
   const int port = http_->bind();
   // Cache folders left by a run that ended without freeing its sessions (a
   // crash, a power cut) may hold pay slips; no session of this run exists
@@ -31,40 +49,31 @@ int Application::start() {
   // started by mistake leaves the running server's files alone.
   std::error_code ignored;
   std::filesystem::remove_all(serverModule_->tempFolderPath() / "sessions", ignored);
-  serveThread_ = std::thread([this] { http_->serve(); });
-  watchThread_ = std::thread([this] { watchIdleSessions(); });
-  return port;
-}
-
-void Application::run() {
-  if (!http_) start();
-  std::unique_lock lock(mutex_);
-  wake_.wait(lock, [this] { return stopping_; });
-}
-
-void Application::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    if (stopping_ && !serveThread_.joinable()) return;
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (http_) http_->stop();
-  if (serveThread_.joinable()) serveThread_.join();
-  if (watchThread_.joinable()) watchThread_.join();
-  sessions_->clear();
-}
-
-void Application::watchIdleSessions() {
+  http_->start();
   const auto timeout = std::chrono::milliseconds(serverModule_->settings.sessionTimeoutMs);
   const auto period = std::clamp<std::chrono::milliseconds>(
       timeout / 4, std::chrono::milliseconds(20), std::chrono::milliseconds(1000));
-  std::unique_lock lock(mutex_);
-  while (!wake_.wait_for(lock, period, [this] { return stopping_; })) {
-    lock.unlock();
-    sessions_->removeIdle(Session::Clock::now(), timeout);
-    lock.lock();
-  }
+  http_->repeat(period, [this, timeout] { sessions_->removeIdle(Session::Clock::now(), timeout); });
+  return port;
+}
+
+void Application::run(const std::function<void(int port)>& serving) {
+  std::future<void> asked = stopRequest_->asked.get_future();
+  const int port = startServing(true);
+  serverModule_->log().write("Server started on port " + std::to_string(port));
+  serving(port);
+  asked.wait();
+  serverModule_->log().write("Server stopping");
+  stop();
+}
+
+std::function<void()> Application::stopRequest() const {
+  return [request = stopRequest_] { request->ask(); };
+}
+
+void Application::stop() {
+  if (http_) http_->stop();
+  sessions_->clear();
 }
 
 }  // namespace web

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "web/registry.h"
 
@@ -14,7 +12,7 @@ class HttpServer;
 class SessionTable;
 
 // The running web application: the registered classes, the one server
-// module, the session table and the HTTP server with its time-out watch.
+// module, the session table and the HTTP server with its idle-session sweep.
 class Application {
  public:
   // Makes the server module from the registry and runs its first
@@ -30,23 +28,28 @@ class Application {
 
   // Binds and serves on background threads; returns the bound port.
   int start();
-  // Serves until stop() (from a signal handler thread, for instance).
-  void run();
-  // Stops serving and ends every session.
+  // The life of a server program: starts, tells `serving` the port, serves
+  // until SIGINT or SIGTERM or a stop request and then stops. The signals
+  // are watched before the port is bound, so a stop asked for as soon as the
+  // port shows still ends through a normal return.
+  void run(const std::function<void(int port)>& serving);
+  // A call that asks run() to stop, from any thread, that stays harmless
+  // after the application is gone.
+  std::function<void()> stopRequest() const;
+  // Stops serving and ends every session; from one thread at a time, never
+  // from a request.
   void stop();
 
  private:
-  void watchIdleSessions();
+  struct StopRequest;
+
+  int startServing(bool watchSignals);
 
   Registry registry_;
   std::unique_ptr<ServerModule> serverModule_;
   std::unique_ptr<SessionTable> sessions_;
   std::unique_ptr<HttpServer> http_;
-  std::thread serveThread_;
-  std::thread watchThread_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stopping_ = false;
+  std::shared_ptr<StopRequest> stopRequest_;
 };
 
 }  // namespace web

@@ -2,25 +2,13 @@
 // Prints "Serving on port N" and stops on SIGTERM or SIGINT, or when stdin
 // closes, always through a normal exit so that leak checks run. An optional
 // argument sets the session time-out in milliseconds.
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "test_forms.h"
 #include "web/application.h"
-
-namespace {
-
-std::atomic<bool> gStopRequested{false};
-
-void requestStop(int) {
-  gStopRequested = true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // A small table for the grid page, in a fresh file beside the program.
@@ -45,19 +33,14 @@ int main(int argc, char** argv) {
   // An optional first argument shortens the session time-out (milliseconds).
   if (argc > 1) app.serverModule().settings.sessionTimeoutMs = std::stoi(argv[1]);
   app.serverModule().settings.bindAddress = "127.0.0.1";
-  std::signal(SIGINT, requestStop);
-  std::signal(SIGTERM, requestStop);
-  const int port = app.start();
-  std::cout << "Serving on port " << port << std::endl;
   // A test run that dies closes stdin: no server outlives it.
-  std::thread([] {
+  std::thread([stop = app.stopRequest()] {
     std::string line;
     while (std::getline(std::cin, line)) {
     }
-    gStopRequested = true;
+    stop();
   }).detach();
-  while (!gStopRequested) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  app.stop();
+  app.run([](int port) { std::cout << "Serving on port " << port << std::endl; });
   std::filesystem::remove(db);
   return 0;
 }
