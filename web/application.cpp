@@ -11,7 +11,6 @@ namespace web {
 Application::Application(Registry registry, const std::filesystem::path& programFile)
     : registry_(std::move(registry)) {
   serverModule_ = registry_.makeServerModule();
-  setServerModule(serverModule_.get());
   serverModule_->firstInit(programFile);
   sessions_ = std::make_unique<SessionTable>(registry_, *serverModule_);
 }
@@ -19,7 +18,6 @@ Application::Application(Registry registry, const std::filesystem::path& program
 Application::~Application() {
   stop();
   sessions_.reset();
-  if (web::serverModule() == serverModule_.get()) setServerModule(nullptr);
 }
 
 int Application::start() {
