@@ -21,6 +21,7 @@ const web::Registry& applicationClasses() {
       return std::make_unique<TUniMainModule>(host, host.sessionSettings);
     });
     registry.registerForm<TUniLoginForm1, TUniMainModule>();
+    registry.setPageTexts(TUniMainModule::pageTexts());
     registerErrorTexts();
   });
   return registry;

@@ -38,7 +38,3 @@ void TUniServerModule::logFontStandIns() {
 std::filesystem::path TUniServerModule::settingsFilePath() const {
   return std::filesystem::path(filesFolderPath()) / "etc" / "server.json";
 }
-
-TUniServerModule* UniServerModule() {
-  return dynamic_cast<TUniServerModule*>(web::serverModule());
-}

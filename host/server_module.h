@@ -32,6 +32,3 @@ class TUniServerModule : public web::ServerModule {
   // fonts set-up that this host lacks.
   void logFontStandIns();
 };
-
-// The one server module of the process.
-TUniServerModule* UniServerModule();

@@ -3,31 +3,25 @@
 #include "db/apply_connection_settings.h"
 #include "db/connection_settings_file.h"
 #include "session/main_module.h"
-#include "web/framework.h"
 
-std::filesystem::path connectionSettingsFilePath() {
-  const TUniMainModule* module = UniMainModule();
-  const std::filesystem::path filesFolder =
-      module ? std::filesystem::path(module->server().filesFolderPath()) : "files";
-  return db::ConnectionSettingsFile::locationIn(filesFolder);
+std::filesystem::path connectionSettingsFilePath(const web::ServerModule& server) {
+  return db::ConnectionSettingsFile::locationIn(std::filesystem::path(server.filesFolderPath()));
 }
 
-void logMissingSettingsFile(const std::filesystem::path& path) {
-  if (UniMainModule()) web::writeLog("No conf file ->" + path.string());
+void logMissingSettingsFile(web::ServerModule& server, const std::filesystem::path& path) {
+  server.log().write("No conf file ->" + path.string());
 }
 
-bool LoadConnectionSettings() {
-  TUniMainModule* module = UniMainModule();
-  if (!module) return false;
-  const db::ConnectionSettingsFile file(connectionSettingsFilePath());
+bool LoadConnectionSettings(TUniMainModule& module) {
+  const db::ConnectionSettingsFile file(connectionSettingsFilePath(module.server()));
   if (!file.exists()) {
-    logMissingSettingsFile(file.path());
+    logMissingSettingsFile(module.server(), file.path());
     return false;
   }
-  data::Connection& connection = module->UniConnection1;
+  data::Connection& connection = module.UniConnection1;
   connection.disconnect();
-  const db::ConnectionSettings settings = file.read(module->settings().databasePassword);
-  db::applyConnectionSettings(settings, module->server().filesFolderPath(), connection);
+  const db::ConnectionSettings settings = file.read(module.settings().databasePassword);
+  db::applyConnectionSettings(settings, module.server().filesFolderPath(), connection);
   try {
     connection.connect();
   } catch (const std::exception&) {

@@ -13,10 +13,6 @@ TUniMainModule::TUniMainModule(web::ServerModule& server, const SessionSettings&
       UniDataSource13(&UniQuery13),
       UniQuery14(UniConnection1),
       settings_(settings) {
-  Theme = "neptune";
-  TouchTheme = "material";
-  Title = "E-service Quendar";
-  InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
   UniQuery11.setName("UniQuery11");
   UniQuery12.setName("UniQuery12");
   UniQuery13.setName("UniQuery13");
@@ -38,6 +34,10 @@ TUniMainModule::TUniMainModule(web::ServerModule& server, const SessionSettings&
   // UniDataSource14 presents no data set: the pick list naming it lists nothing.
 }
 
+web::PageTexts TUniMainModule::pageTexts() {
+  return {"E-service Quendar", "session Timeout. กรุณาเข้าใช้งานใหม่"};
+}
+
 void TUniMainModule::created() {
   // Nothing connects here: a session nobody signs in to holds its login form
   // and no database resources. The connection opens on first use: the
@@ -49,8 +49,4 @@ void TUniMainModule::created() {
 
 void TUniMainModule::UniMainModuleCreate(web::SessionModule*) {
   // All set-up comes from the stored settings.
-}
-
-TUniMainModule* UniMainModule() {
-  return dynamic_cast<TUniMainModule*>(web::currentSessionModule());
 }

@@ -6,12 +6,8 @@
 #include "data/data_source.h"
 #include "data/query.h"
 #include "session/session_settings.h"
+#include "web/registry.h"
 #include "web/session_module.h"
-
-// Marks that the SQL Server provider is available to the session's connection.
-struct SqlServerProvider {
-  const char* name = data::Connection::kSqlServer;
-};
 
 // The session module: one per browser session. Owns the session's only
 // database connection, the look-up lists the workspace binds to, and the
@@ -29,11 +25,19 @@ class TUniMainModule : public web::SessionModule {
   // when first used (the sign-in, or any query opened on it).
   void created() override;
 
+  // The page title and the text for a session that no longer exists; the
+  // registry hands them to the browser page.
+  static web::PageTexts pageTexts();
+
+  // The visual themes of the first design (desktop, touch). Nothing reads
+  // them: the browser page has one look on every device.
+  static constexpr const char* Theme = "neptune";
+  static constexpr const char* TouchTheme = "material";
+
   // The installation's settings every session shares.
   const SessionSettings& settings() const { return settings_; }
 
   data::Connection UniConnection1;
-  SqlServerProvider SQLServerUniProvider1;
   data::Query UniQuery11;
   data::DataSource UniDataSource11;
   data::Query UniQuery12;
@@ -54,7 +58,3 @@ class TUniMainModule : public web::SessionModule {
 
   const SessionSettings& settings_;
 };
-
-// The session module of the session in which the calling handler runs (null
-// outside a web session). Constructors get the module passed in instead.
-TUniMainModule* UniMainModule();

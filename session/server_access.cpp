@@ -14,7 +14,6 @@ bool settingsPageAllowed(const SessionSettings& settings, std::string address) {
   return std::find(allowed.begin(), allowed.end(), address) != allowed.end();
 }
 
-bool settingsPageAllowed() {
-  const TUniMainModule* module = UniMainModule();
-  return module && settingsPageAllowed(module->settings(), web::clientAddress());
+bool settingsPageAllowed(const TUniMainModule& module) {
+  return settingsPageAllowed(module.settings(), web::clientAddress());
 }

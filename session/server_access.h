@@ -9,5 +9,7 @@
 // written as IPv6-mapped counts as the IPv4 address).
 bool settingsPageAllowed(const SessionSettings& settings, std::string address);
 
-// The same for the current session's client; false outside a session.
-bool settingsPageAllowed();
+class TUniMainModule;
+
+// The same for the client of the session that runs the handler.
+bool settingsPageAllowed(const TUniMainModule& module);

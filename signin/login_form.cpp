@@ -155,17 +155,17 @@ void TUniLoginForm1::UniLoginFormKeyDown(web::Component*, int& key, web::ShiftSt
   if (key != kRevealKey) return;
   // The page shows and changes where every session's connection points, and
   // no one has signed in yet: only allowed client addresses may open it.
-  if (!settingsPageAllowed()) return;
+  if (!settingsPageAllowed(module_)) return;
   UniTabSheet3->setTabVisible(true);
   UniPageControl1->setActivePage(UniTabSheet3);
   fillSettingsPage();
 }
 
 std::optional<db::ConnectionSettingsFile> TUniLoginForm1::openSettingsFileForPage() {
-  settingsFilePath_ = connectionSettingsFilePath();
+  settingsFilePath_ = connectionSettingsFilePath(module_.server());
   db::ConnectionSettingsFile file(settingsFilePath_);
   if (!file.exists()) {
-    logMissingSettingsFile(settingsFilePath_);
+    logMissingSettingsFile(module_.server(), settingsFilePath_);
     return std::nullopt;
   }
   module_.UniConnection1.disconnect();
@@ -185,7 +185,7 @@ void TUniLoginForm1::fillSettingsPage() {
 }
 
 bool TUniLoginForm1::settingsPageRefused(const char* what) {
-  if (settingsPageAllowed()) return false;
+  if (settingsPageAllowed(module_)) return false;
   web::writeLog(std::string("Refused ") + what + " of the settings page from " +
                 web::clientAddress());
   return true;
@@ -194,7 +194,7 @@ bool TUniLoginForm1::settingsPageRefused(const char* what) {
 void TUniLoginForm1::UniButton1Click(web::Component*) {
   // Refused before any work: a guess that must wait costs the server nothing.
   if (signInMustWait(module_.settings(), UniEdit1->text())) return;
-  if (!LoadConnectionSettings()) web::ShowMessage(kConnectionCheckFailed);
+  if (!LoadConnectionSettings(module_)) web::ShowMessage(kConnectionCheckFailed);
   if (UniEdit1->text().empty()) {
     web::MessageDlg("กรุณาระบุผู้ใช้งานและรหัสผ่าน", web::mtInformation, {web::mbOK});
     return;
@@ -214,17 +214,16 @@ void TUniLoginForm1::UniButton1Click(web::Component*) {
     return;
   }
   UniQuery1.first();
-  TUniMainModule& module = *UniMainModule();
-  module.UserName = textColumn(UniQuery1, "username");
-  module.UserCode = textColumn(UniQuery1, "usercode");
-  module.UserPassword = textColumn(UniQuery1, "userpassword");
-  module.GroupData = textColumn(UniQuery1, "groupdata");
+  module_.UserName = textColumn(UniQuery1, "username");
+  module_.UserCode = textColumn(UniQuery1, "usercode");
+  module_.UserPassword = textColumn(UniQuery1, "userpassword");
+  module_.GroupData = textColumn(UniQuery1, "groupdata");
 
   UniQuery1.setSql(
       {"update musr set LastConnect=:LastConnect, LastIp=:LastIp where Usrcode=:Usrcode"});
   UniQuery1.params().setValue("LastConnect", data::DateTime::now());
   UniQuery1.params().setValue("LastIp", web::clientAddress());
-  UniQuery1.params().setValue("Usrcode", module.UserCode);
+  UniQuery1.params().setValue("Usrcode", module_.UserCode);
   UniQuery1.execSql();
   noteSignedIn(module_.settings(), UniEdit1->text());
   setModalResult(web::mrOk);
@@ -236,7 +235,7 @@ void TUniLoginForm1::UniButton2Click(web::Component*) {
 
 void TUniLoginForm1::UniButton3Click(web::Component*) {
   if (settingsPageRefused("a connection test")) return;
-  if (LoadConnectionSettings()) {
+  if (LoadConnectionSettings(module_)) {
     web::MessageDlg("เชื่อมต่อข้อมูลสำเร็จ", web::mtInformation, {web::mbOK});
   } else {
     web::MessageDlg(kConnectionCheckFailed, web::mtWarning, {web::mbOK});

@@ -23,7 +23,6 @@ struct Application::StopRequest {
 Application::Application(Registry registry, const std::filesystem::path& programFile)
     : registry_(std::move(registry)), stopRequest_(std::make_shared<StopRequest>()) {
   serverModule_ = registry_.makeServerModule();
-  setServerModule(serverModule_.get());
   serverModule_->firstInit(programFile);
   sessions_ = std::make_unique<SessionTable>(registry_, *serverModule_);
 }
@@ -31,7 +30,6 @@ Application::Application(Registry registry, const std::filesystem::path& program
 Application::~Application() {
   stop();
   sessions_.reset();
-  if (web::serverModule() == serverModule_.get()) setServerModule(nullptr);
 }
 
 int Application::start() {

@@ -29,9 +29,6 @@ class Form : public Component {
   // Called for key presses that the browser reports for the form.
   KeyEvent OnKeyDown;
 
-  // The client kind the form serves (0: desktop browsers).
-  static int clientKind() { return 0; }
-
   // Presses a key on the form as the browser would report it.
   void pressKey(int key, ShiftState shift = {});
   void handleEvent(const std::string& event, const Json& args) override;

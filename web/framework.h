@@ -28,8 +28,8 @@ std::string clientAddress();
 // is not made. Throws std::logic_error outside a session.
 CacheFile newCacheFile(const std::string& extension);
 
-// Adds a line to the server log: the current session's server, else the
-// process's server module; dropped when there is neither.
+// Adds a line to the log of the current session's server; dropped outside a
+// session (code that runs outside one writes to its server module's log).
 void writeLog(const std::string& text);
 
 }  // namespace web

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 #include "web/form.h"
@@ -18,15 +18,20 @@ using SessionModuleFactory = std::function<std::unique_ptr<SessionModule>(Server
 // Makes a form from the module of the session that shows it.
 using FormFactory = std::function<std::unique_ptr<Form>(SessionModule& module)>;
 
+// The texts the browser page shows before any session module exists: the
+// page title, and the text for a session that no longer exists (a browser
+// may address a session of an earlier run of the server).
+struct PageTexts {
+  std::string title = "New Application";
+  std::string invalidSessionMessage = "Invalid session or session timeout.";
+};
+
 // The application's classes: the server module, the session module and the
-// login and main forms, each table with one slot per client kind. A later
-// registration for the same table and kind replaces the earlier one. Each
-// factory receives its context (the server module, the session module), so
-// no constructor has to reach for the current session.
+// login and main forms, with the page texts. A later registration replaces
+// the earlier one. Each factory receives its context (the server module, the
+// session module), so no constructor has to reach for the current session.
 class Registry {
  public:
-  static constexpr int kClientKinds = 2;
-
   template <class T>
   void registerServerModule() {
     serverModule_ = [] { return std::make_unique<T>(); };
@@ -44,8 +49,8 @@ class Registry {
   void registerSessionModule(SessionModuleFactory make) { sessionModule_ = std::move(make); }
 
   // Files T as login form when it derives from LoginForm, as main form
-  // otherwise, at the client kind it reports. T is made as T(module), with
-  // the session's module seen as Module, or as T() when it takes nothing.
+  // otherwise. T is made as T(module), with the session's module seen as
+  // Module, or as T() when it takes nothing.
   template <class T, class Module = SessionModule>
   void registerForm() {
     registerForm<T>([](SessionModule& module) -> std::unique_ptr<Form> {
@@ -56,31 +61,33 @@ class Registry {
       }
     });
   }
-  // Files the factory in T's table and client kind.
+  // Files the factory in T's table.
   template <class T>
   void registerForm(FormFactory make) {
-    const int kind = T::clientKind();
-    if (kind < 0 || kind >= kClientKinds) return;
     if constexpr (std::is_base_of_v<LoginForm, T>) {
-      loginForms_[kind] = std::move(make);
+      loginForm_ = std::move(make);
     } else {
-      mainForms_[kind] = std::move(make);
+      mainForm_ = std::move(make);
     }
   }
+
+  void setPageTexts(PageTexts texts) { pageTexts_ = std::move(texts); }
+  const PageTexts& pageTexts() const { return pageTexts_; }
 
   // The registered server module, or the framework's own.
   std::unique_ptr<ServerModule> makeServerModule() const;
   // The registered session module, or the framework's own.
   std::unique_ptr<SessionModule> makeSessionModule(ServerModule& server) const;
-  // Null when no form is registered for that table and kind.
-  const FormFactory& loginForm(int kind = 0) const { return loginForms_.at(kind); }
-  const FormFactory& mainForm(int kind = 0) const { return mainForms_.at(kind); }
+  // Null when no form is registered for that table.
+  const FormFactory& loginForm() const { return loginForm_; }
+  const FormFactory& mainForm() const { return mainForm_; }
 
  private:
   ServerModuleFactory serverModule_;
   SessionModuleFactory sessionModule_;
-  std::array<FormFactory, kClientKinds> loginForms_;
-  std::array<FormFactory, kClientKinds> mainForms_;
+  FormFactory loginForm_;
+  FormFactory mainForm_;
+  PageTexts pageTexts_;
 };
 
 }  // namespace web

@@ -3,8 +3,6 @@
 namespace web {
 namespace {
 
-ServerModule* gServerModule = nullptr;
-
 std::string withTrailingSeparator(std::string path) {
   if (!path.empty() && path.back() != '/' && path.back() != '\\') {
     path += std::filesystem::path::preferred_separator;
@@ -38,13 +36,6 @@ std::string ServerModule::filesFolderPath() const {
 std::filesystem::path ServerModule::tempFolderPath() const {
   std::filesystem::path p = resolve(settings.tempFolder, startPath_).lexically_normal();
   return p.has_filename() ? p : p.parent_path();
-}
-
-ServerModule* serverModule() {
-  return gServerModule;
-}
-void setServerModule(ServerModule* module) {
-  gServerModule = module;
 }
 
 }  // namespace web

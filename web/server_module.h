@@ -84,8 +84,4 @@ class ServerModule {
   ServerLog log_;
 };
 
-// The one server module of the process (null before start-up).
-ServerModule* serverModule();
-void setServerModule(ServerModule* module);
-
 }  // namespace web

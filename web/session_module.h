@@ -8,8 +8,8 @@ namespace web {
 
 // The session-level object that the application derives its session module
 // from: one per browser session, made by the registered factory with the
-// process's server module, freed with the session. Carries the session's
-// presentation settings.
+// process's server module, freed with the session. The page texts every
+// session shares live in the registry.
 class SessionModule {
  public:
   // Keeps the server module, which outlives every session.
@@ -21,12 +21,6 @@ class SessionModule {
   // The process's server module: folders, log and settings.
   ServerModule& server() const { return server_; }
 
-  // The browser page title of every page of the session.
-  std::string Title = "New Application";
-  std::string Theme = "neptune";
-  std::string TouchTheme = "material";
-  // Shown by the browser when it addresses a session that no longer exists.
-  std::string InvalidSessionMessage = "Invalid session or session timeout.";
   // Closing the browser page ends the session.
   bool TerminateOnBrowserClose = true;
 

@@ -177,7 +177,7 @@ std::string TMainForm::monthKey() const {
 }
 
 void TMainForm::UniFormCreate(web::Component*) {
-  TUniMainModule& module = *UniMainModule();
+  TUniMainModule& module = *module_;
   UniPageControl2->setActivePage(UniTabSheet4);
   UniPageControl1->setActivePage(UniTabSheet2);
   UniPageControl3->setActivePage(UniTabSheet6);
@@ -214,7 +214,7 @@ void TMainForm::UniButton4Click(web::Component*) {
   }
   reopen(*UniQuery3, {{"montid", monthKey()}});
   reopen(*UniQuery4, {{"montid", monthKey()}});
-  reopen(*UniQuery9, {{"groupdata", UniMainModule()->GroupData}, {"montid", monthKey()}});
+  reopen(*UniQuery9, {{"groupdata", module_->GroupData}, {"montid", monthKey()}});
 }
 
 // Page coupling: a tab the user brings to the front brings its partner page

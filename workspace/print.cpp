@@ -112,7 +112,7 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
   searchIfPickerMoved();
   const RegisterPlace place(*UniQuery1);
   UniPageControl1->setActivePage(UniTabSheet3);
-  const std::filesystem::path filesFolder(UniMainModule()->server().filesFolderPath());
+  const std::filesystem::path filesFolder(module_->server().filesFolderPath());
   const std::filesystem::path templatePath = filesFolder / "report" / "salary.fr3";
   frxPDFExport1.fontConfigFile = filesFolder / "report" / "fonts.conf";
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "test_forms.h"
 #include "web/testing/test_client.h"
@@ -321,8 +324,8 @@ TEST_F(FormsTest, IdleSessionsAreRemovedAfterTheTimeOut) {
 
 TEST_F(FormsTest, APageThatNeverSentItsFirstRequestEndsLongBeforeTheTimeOut) {
   auto& sessions = app.app().sessions();
-  TestClient client(app);        // a real page: its first request came at once
-  sessions.create("192.0.2.7");  // a fetched page whose browser never spoke
+  TestClient client(app);      // a real page: its first request came at once
+  sessions.open("192.0.2.7");  // a fetched page whose browser never spoke
   ASSERT_EQ(sessions.size(), 2u);
   const auto later = web::Session::Clock::now() + web::SessionTable::kFirstRequestTimeout +
                      std::chrono::seconds(1);
@@ -333,6 +336,30 @@ TEST_F(FormsTest, APageThatNeverSentItsFirstRequestEndsLongBeforeTheTimeOut) {
 
 // The page warns before the end from the time each answer gives, so that
 // time must be the one the server ends the session by.
+// The test client opens its sessions through the browser's door, so what it
+// shows holds under the same caps.
+TEST_F(FormsTest, TheTestClientIsHeldToTheSessionCaps) {
+  auto& sessions = app.app().sessions();
+  auto& settings = app.server().settings;
+
+  // Anonymous pages of one address beyond its share end the oldest of them.
+  TestClient first(app, "192.0.2.20");
+  std::vector<std::unique_ptr<TestClient>> more;
+  for (std::size_t i = 0; i < web::SessionTable::kAnonymousSessionsPerAddress; ++i) {
+    more.push_back(std::make_unique<TestClient>(app, "192.0.2.20"));
+  }
+  EXPECT_FALSE(sessions.find(first.session().key())) << "the oldest anonymous page ended";
+  EXPECT_TRUE(sessions.find(more.back()->session().key()));
+  more.clear();
+
+  // Signed-in sessions filling the table refuse a newcomer.
+  settings.maxSessions = 1;
+  const auto member = signedIn();
+  EXPECT_THROW(TestClient refused(app, "192.0.2.21"), std::runtime_error);
+  EXPECT_EQ(sessions.size(), 1u);
+  EXPECT_TRUE(sessions.find(member->session().key()));
+}
+
 TEST_F(FormsTest, EveryAnswerTellsThePageTheIdleTimeTheServerAppliesAndAKeepAliveTouches) {
   const std::chrono::milliseconds timeout(app.server().settings.sessionTimeoutMs);
   auto& sessions = app.app().sessions();

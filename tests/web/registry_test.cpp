@@ -18,10 +18,6 @@ struct LoginB : web::LoginForm {
 struct MainC : web::Form {
   MainC() : web::Form("C") {}
 };
-struct TouchMain : web::Form {
-  TouchMain() : web::Form("T") {}
-  static int clientKind() { return 1; }
-};
 
 // An application's own server module, session module and form, each taking
 // its context in its constructor.
@@ -45,28 +41,27 @@ TEST(Registry, FactoriesPassEachObjectItsContext) {
   const auto module = r.makeSessionModule(server);
   EXPECT_EQ(&module->server(), &server);
   EXPECT_EQ(dynamic_cast<OwnModule&>(*module).serverName, "own");
-  const auto form = r.mainForm(0)(*module);
+  const auto form = r.mainForm()(*module);
   EXPECT_EQ(dynamic_cast<OwnForm&>(*form).module, module.get());
 
   // A context of another type than the constructor takes is refused, not misread.
   web::SessionModule plain(server);
-  EXPECT_THROW(r.mainForm(0)(plain), std::bad_cast);
+  EXPECT_THROW(r.mainForm()(plain), std::bad_cast);
   web::ServerModule other;
   EXPECT_THROW(r.makeSessionModule(other), std::bad_cast);
 }
 
-TEST(Registry, FormsAreFiledByKindAndTableLaterReplacesEarlier) {
+TEST(Registry, FormsAreFiledByTableLaterReplacesEarlier) {
   web::Registry r;
+  EXPECT_FALSE(r.loginForm());
+  EXPECT_FALSE(r.mainForm());
   r.registerForm<LoginA>();
   r.registerForm<MainC>();
   r.registerForm<LoginB>();
-  r.registerForm<TouchMain>();
   web::ServerModule server;
   web::SessionModule module(server);
-  EXPECT_EQ(r.loginForm(0)(module)->name(), "B");
-  EXPECT_EQ(r.mainForm(0)(module)->name(), "C");
-  EXPECT_EQ(r.mainForm(1)(module)->name(), "T");
-  EXPECT_FALSE(r.loginForm(1));
+  EXPECT_EQ(r.loginForm()(module)->name(), "B");
+  EXPECT_EQ(r.mainForm()(module)->name(), "C");
 }
 
 TEST(ServerModule, FoldersFollowTheProgramFile) {

@@ -36,8 +36,6 @@ class TestModule : public web::SessionModule {
  public:
   TestModule(web::ServerModule& server, std::string database)
       : web::SessionModule(server), gridDatabase(std::move(database)) {
-    Title = "Test Title";
-    InvalidSessionMessage = "session Timeout. กรุณาเข้าใช้งานใหม่";
     ++liveModules;
   }
   ~TestModule() override { --liveModules; }
@@ -292,6 +290,7 @@ inline web::Registry registry(std::string gridDatabase = {}) {
   });
   r.registerForm<TestLogin, TestModule>();
   r.registerForm<TestMain, TestModule>();
+  r.setPageTexts({"Test Title", "session Timeout. กรุณาเข้าใช้งานใหม่"});
   return r;
 }
 

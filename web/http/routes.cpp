@@ -20,8 +20,6 @@ constexpr std::string_view kCookiePrefix = "qs_";
 constexpr const char* kNoStore = "no-store";
 constexpr const char* kCacheFileControl =
     "max-age=0, no-cache, no-store, must-revalidate, proxy-revalidate";
-// Anonymous pages one client address may hold; a further page ends its oldest.
-constexpr std::size_t kAnonymousSessionsPerAddress = 20;
 
 std::string_view trim(std::string_view s) {
   const auto b = s.find_first_not_of(" \t");
@@ -304,10 +302,7 @@ HttpResponse Routes::answer(const HttpRequest& req, const std::string& peer) {
 
 void Routes::page(Exchange& x) {
   const ServerSettings& s = server_.settings;
-  const SessionTable::Limits limits{static_cast<std::size_t>(std::max(0, s.maxSessions)),
-                                    static_cast<std::size_t>(std::max(0, s.maxAnonymousSessions)),
-                                    kAnonymousSessionsPerAddress};
-  auto session = sessions_.open(x.clientAddress, limits);
+  auto session = sessions_.open(x.clientAddress);
   if (!session) {
     x.res.result(http::status::service_unavailable);
     x.res.set(http::field::retry_after, "60");

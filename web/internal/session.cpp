@@ -62,11 +62,7 @@ CacheFile newCacheFile(const std::string& extension) {
 }
 
 void writeLog(const std::string& text) {
-  if (Session* s = Session::current()) {
-    s->server().log().write(text);
-  } else if (ServerModule* server = serverModule()) {
-    server->log().write(text);
-  }
+  if (Session* s = Session::current()) s->server().log().write(text);
 }
 
 Session::Session(const Registry& registry, ServerModule& server, SessionIdentity identity)
@@ -174,9 +170,9 @@ void Session::start() {
     ended_ = true;
     return;
   }
-  const FormFactory& login = registry_.loginForm(0);
+  const FormFactory& login = registry_.loginForm();
   if (!login) signedIn_ = true;
-  showForm(login ? login : registry_.mainForm(0));
+  showForm(login ? login : registry_.mainForm());
 }
 
 void Session::showForm(const FormFactory& factory) {
@@ -237,7 +233,7 @@ void Session::closeFinishedForms(Json& ops) {
     closing.reset();
     if (wasLogin && result == mrOk) {
       signedIn_ = true;
-      showForm(registry_.mainForm(0));
+      showForm(registry_.mainForm());
     }
   }
   if (forms_.empty() && !ended_) {
@@ -312,8 +308,8 @@ Json Session::handle(const Json& request) {
   boxes_.clear();
 
   Json response = {{"seq", seq}, {"ops", std::move(ops)}, {"boxes", std::move(boxes)}};
-  response["title"] = module_ ? module_->Title : server_.settings.title;
-  if (module_) response["invalidSessionMessage"] = module_->InvalidSessionMessage;
+  response["title"] = module_ ? registry_.pageTexts().title : server_.settings.title;
+  if (module_) response["invalidSessionMessage"] = registry_.pageTexts().invalidSessionMessage;
   // The page warns before the session ends for want of use.
   response["idleMs"] =
       idleLimit(std::chrono::milliseconds(server_.settings.sessionTimeoutMs)).count();

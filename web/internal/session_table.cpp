@@ -8,34 +8,20 @@
 namespace web {
 
 SessionTable::SessionTable(const Registry& registry, ServerModule& server)
-    : registry_(registry), server_(server) {
-  // A browser may address a session of an earlier run of the server before
-  // any session of this run has answered, so the texts come from a module
-  // made for the purpose (its constructor connects nothing).
-  try {
-    const std::unique_ptr<SessionModule> probe = registry_.makeSessionModule(server_);
-    invalidSessionMessage_ = probe->InvalidSessionMessage;
-    pageTitle_ = probe->Title;
-  } catch (const std::exception&) {
-    invalidSessionMessage_ = SessionModule(server_).InvalidSessionMessage;
-    pageTitle_ = SessionModule(server_).Title;
-  }
-}
+    : registry_(registry),
+      server_(server),
+      invalidSessionMessage_(registry.pageTexts().invalidSessionMessage),
+      pageTitle_(registry.pageTexts().title) {}
 
 SessionTable::~SessionTable() {
   clear();
 }
 
-std::shared_ptr<Session> SessionTable::create(const std::string& clientAddress) {
-  SessionIdentity identity;
-  identity.key = randomHex(8);
-  identity.secret = randomHex(32);
-  identity.token = randomHex(32);
-  identity.clientAddress = clientAddress;
-  auto session = std::make_shared<Session>(registry_, server_, std::move(identity));
-  std::lock_guard lock(mutex_);
-  sessions_[session->key()] = session;
-  return session;
+std::shared_ptr<Session> SessionTable::open(const std::string& clientAddress) {
+  const ServerSettings& s = server_.settings;
+  return open(clientAddress, {static_cast<std::size_t>(std::max(0, s.maxSessions)),
+                              static_cast<std::size_t>(std::max(0, s.maxAnonymousSessions)),
+                              kAnonymousSessionsPerAddress});
 }
 
 std::shared_ptr<Session> SessionTable::open(const std::string& clientAddress,

@@ -18,8 +18,6 @@ class SessionTable {
   SessionTable(const Registry& registry, ServerModule& server);
   ~SessionTable();
 
-  // Makes a new session with fresh random identity.
-  std::shared_ptr<Session> create(const std::string& clientAddress);
   // How many sessions may live at once.
   struct Limits {
     std::size_t maxSessions;
@@ -33,6 +31,11 @@ class SessionTable {
   // signed-in session never ends for a newcomer, so the page is refused
   // (null) only when signed-in sessions fill maxSessions.
   std::shared_ptr<Session> open(const std::string& clientAddress, const Limits& limits);
+  // The same with the limits of the server's settings: the one door for a
+  // new page, the browser's and the test client's alike.
+  std::shared_ptr<Session> open(const std::string& clientAddress);
+  // Anonymous pages one client address may hold; a further page ends its oldest.
+  static constexpr std::size_t kAnonymousSessionsPerAddress = 20;
   std::shared_ptr<Session> find(const std::string& key) const;
   // Ends and frees a session (its forms, module and cache folder).
   void remove(const std::string& key);

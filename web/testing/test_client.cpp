@@ -131,7 +131,9 @@ void View::raise(const std::string& event, const Json& args) {
 }
 
 TestClient::TestClient(TestApp& app, const std::string& clientAddress) : app_(app) {
-  session_ = app.app().sessions().create(clientAddress);
+  // Through the browser's door, so the session caps apply here too.
+  session_ = app.app().sessions().open(clientAddress);
+  if (!session_) throw std::runtime_error("Server busy: the session caps refuse a new page");
   request(Json::array(), true);
 }
 
