@@ -194,6 +194,14 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   };
 }
 
+void TMainForm::reopenEntryLists(const data::Value& month) {
+  for (data::Query* lines : {UniQuery3, UniQuery4}) {
+    lines->close();
+    lines->params().setValue("montid", month);
+    lines->open();
+  }
+}
+
 void TMainForm::refuseUnlessPersonInGroup(const data::Value& code) {
   // Another session may have renumbered the person or moved it to another
   // group since the lists were read: a line must not go to a code nobody of

@@ -155,8 +155,7 @@ void TMainForm::UniFormCreate(web::Component*) {
   UniPageControl3->setActivePage(UniTabSheet6);
   reopen(*UniQuery1, {{"groupdata", module.GroupData}});
   reopenCatalogue();
-  reopen(*UniQuery3, {{"montid", monthKey()}});
-  reopen(*UniQuery4, {{"montid", monthKey()}});
+  reopenEntryLists(data::Value(monthKey()));
   reopenPerItemList(data::Value(monthKey()));
   reopen(*UniQuery5, {});
   reopen(*UniQuery6, {});
@@ -183,8 +182,7 @@ void TMainForm::UniButton4Click(web::Component*) {
   for (data::Query* lines : {UniQuery3, UniQuery4, UniQuery9}) {
     if (lines->editing()) lines->post();
   }
-  reopen(*UniQuery3, {{"montid", monthKey()}});
-  reopen(*UniQuery4, {{"montid", monthKey()}});
+  reopenEntryLists(data::Value(monthKey()));
   reopenPerItemList(data::Value(monthKey()));
 }
 

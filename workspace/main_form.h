@@ -120,12 +120,14 @@ class TMainForm : public web::Form {
   // the lists were last opened with. The register must exist already: both
   // lists follow its current person.
   void buildEntriesPage(web::TabSheet* page);
-  // Income and deduction lines of the register's current person; the shell
-  // reopens them with :montid. The pay slip reads them as they stand.
+  // Income and deduction lines of the register's current person. The pay
+  // slip reads them as they stand.
   data::Query* UniQuery3 = nullptr;
   data::DataSource* UniDataSource3 = nullptr;
   data::Query* UniQuery4 = nullptr;
   data::DataSource* UniDataSource4 = nullptr;
+  // Reads both lists again for the month, income first.
+  void reopenEntryLists(const data::Value& month);
   // Income and deduction items: the look-up of each list's item name and the
   // entries of its item editor. Opened once by the shell.
   data::Query* UniQuery7 = nullptr;
