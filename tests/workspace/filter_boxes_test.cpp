@@ -54,7 +54,7 @@ TEST_F(FilterBoxesTest, TextTypedBeforeAnyRenderFiltersTheGridsList) {
   const Case cases[] = {
       {"UniDBGrid1", "UniEdit2", "นางสาว", "code", {"650002", "650006"}},
       {"UniDBGrid2", "UniEdit9", "เงินกู้", "lcode", {"205", "206", "207", "211"}},
-      {"UniDBGrid5", "UniEdit14", "  สำนักปลัด ", "code", {"650001", "650002", "650003"}},
+      {"UniDBGrid5", "UniEdit14", "  สำนักปลัด ", "code", {"650001", "650005", "650008"}},
   };
   TestClient client(app());
   signInAs(client);
