@@ -82,6 +82,8 @@ class Dataset {
   bool active() const { return state_ != DatasetState::Inactive; }
   void setActive(bool on) { on ? open() : close(); }
   DatasetState state() const { return state_; }
+  // Whether a row is being edited or inserted: changes not yet posted.
+  bool editing() const { return state_ == DatasetState::Edit || state_ == DatasetState::Insert; }
   // Fetches the rows again, keeping the row filter, sort order and (by key
   // when known, else by position) the current row.
   void refresh();

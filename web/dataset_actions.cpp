@@ -11,10 +11,6 @@ constexpr DatasetOperation kNavigatorButtons[] = {
     DatasetOperation::Edit,   DatasetOperation::Post,   DatasetOperation::Cancel,
     DatasetOperation::Refresh};
 
-bool editing(const data::Dataset& ds) {
-  return ds.state() == data::DatasetState::Edit || ds.state() == data::DatasetState::Insert;
-}
-
 }  // namespace
 
 std::string deleteQuestion(const std::string& description) {
@@ -64,10 +60,10 @@ bool operationEnabled(DatasetOperation op, const data::Dataset* ds) {
     case DatasetOperation::Delete:
       return ds->canModify() && !ds->isEmpty();
     case DatasetOperation::Edit:
-      return ds->canModify() && !ds->isEmpty() && !editing(*ds);
+      return ds->canModify() && !ds->isEmpty() && !ds->editing();
     case DatasetOperation::Post:
     case DatasetOperation::Cancel:
-      return editing(*ds);
+      return ds->editing();
   }
   return false;
 }

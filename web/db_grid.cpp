@@ -38,6 +38,16 @@ GridColumn* DBGrid::columnByField(std::string_view fieldName) {
   return nullptr;
 }
 
+void DBGrid::setColumnFilter(GridColumn& column, Edit* box) {
+  column.filter = box;
+  // The column lives as long as the grid (columns never move), so the box
+  // may hold it; OnColumnFilter is read at each change, set before or after.
+  GridColumn* target = &column;
+  box->OnChange = [this, target](Component*) {
+    if (OnColumnFilter) OnColumnFilter(this, *target, data::Value(target->filter->text()));
+  };
+}
+
 std::vector<bool> DBGrid::checkColumns() const {
   std::vector<bool> checks;
   const data::Dataset* ds = link_.dataset();
@@ -63,12 +73,6 @@ void DBGrid::publishColumns() {
     if (c.editor) col["editor"] = c.editor->id();
     if (publishedChecks_[i]) col["check"] = true;
     cols.push_back(std::move(col));
-    if (c.filter && !c.filter->OnChange) {
-      GridColumn* column = &c;
-      c.filter->OnChange = [this, column](Component*) {
-        if (OnColumnFilter) OnColumnFilter(this, *column, data::Value(column->filter->text()));
-      };
-    }
   }
   setProp("columns", std::move(cols));
 }

@@ -38,7 +38,8 @@ struct GridColumn {
   bool flex = false;
   // Never narrowed to fit a narrow grid: amounts and codes must stay whole.
   bool keepsWidth = false;
-  // A filter box shown in the column's header (a child of the grid).
+  // A filter box shown in the column's header (a child of the grid); set
+  // through DBGrid::setColumnFilter, which connects it.
   Edit* filter = nullptr;
   // The editor of the row editor; a text box when null. A look-up box over
   // a look-up field takes its list, key and key field from the dataset's
@@ -69,6 +70,9 @@ class DBGrid : public Component {
   GridColumn& addColumn(std::string fieldName, std::string title, int width);
   std::deque<GridColumn>& columns() { return columns_; }
   GridColumn* columnByField(std::string_view fieldName);
+  // Gives the column its filter box and connects the box: each change of
+  // its text reaches OnColumnFilter with the column, whenever it happens.
+  void setColumnFilter(GridColumn& column, Edit* box);
 
   // Options of the grid, sent with its description.
   void setRowNumbers(bool on) { setProp("rowNumbers", on); }

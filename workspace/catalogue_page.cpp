@@ -26,6 +26,11 @@ bool isItemCode(const data::Value& code) {
 }  // namespace
 
 void TMainForm::buildCataloguePage(web::TabSheet* page) {
+  UniQuery2 = own<data::Query>(connection());
+  UniQuery2->setSql({"select * from datalist"});
+  UniQuery2->setUpdateSpec({"datalist", {"lcode"}, {"lcode", "lcase", "lname", "lsname", "cstat"}});
+  UniDataSource2 = own<data::DataSource>(UniQuery2);
+  UniDataSource2->setAutoEdit(false);
   UniQuery2->events.beforePost = [this](data::Dataset& ds) { UniQuery2BeforePost(ds); };
   UniQuery2->events.beforeDelete = [this](data::Dataset& ds, data::ProceedDelete proceed) {
     UniQuery2BeforeDelete(ds, std::move(proceed));
@@ -86,12 +91,17 @@ void TMainForm::buildCataloguePage(web::TabSheet* page) {
     *c.filter = UniDBGrid2->add<web::Edit>(c.filterName);
     (*c.filter)->setClearButton(false);
     (*c.filter)->setChangeDelay(c.changeDelay);
-    column.filter = *c.filter;
+    UniDBGrid2->setColumnFilter(column, *c.filter);
   }
   UniDBGrid2->OnColumnFilter = [this](web::DBGrid* sender, web::GridColumn& column,
                                       const data::Value& value) {
     UniDBGrid2ColumnFilter(sender, column, value);
   };
+}
+
+void TMainForm::reopenCatalogue() {
+  UniQuery2->close();
+  UniQuery2->open();
 }
 
 void TMainForm::UniDBGrid2ColumnFilter(web::DBGrid*, web::GridColumn& column,

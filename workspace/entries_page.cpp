@@ -1,17 +1,13 @@
 // The per-employee entries page: the selected person's income and deduction
 // lines of the month, each list with its navigator, row editor and totals row.
 
-#include <algorithm>
-#include <cctype>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "data/errors.h"
 #include "data/format.h"
 #include "session/main_module.h"
 #include "web/message_box.h"
-#include "workspace/amount_total.h"
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
 
@@ -56,40 +52,11 @@ data::LookupFieldDef lookupLcode(data::Query* items) {
   return def;
 }
 
-// A list of payment lines writes only the line's own columns; the database
-// gives the key.
-data::UpdateSpec paymentUpdateSpec() {
-  data::UpdateSpec writes;
-  writes.table = "payment";
-  writes.keyFields = {"id"};
-  writes.writableFields = {"montid", "code", "lcode", "money"};
-  writes.identityKey = true;
-  // A posted line shows its item's names from the join at once.
-  writes.refreshAfterInsert = true;
-  return writes;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 web::DBGrid* addLinesGrid(web::Component* parent, const std::string& name,
                           data::DataSource* source) {
   web::DBGrid* grid = parent->add<web::DBGrid>(name);
   grid->setDataSource(source);
-  grid->setEditing(true);
-  grid->setRowEditor(true);
-  grid->setIndicator(true);
-  grid->setColumnResize(true);
-  grid->setColumnLines(true);
-  grid->setRowLines(true);
-  grid->setRowSelect(true);
-  grid->setRowNumbers(true);
-  grid->setLoadMask("Loading data...");
-  grid->setSummaryRow(true);
+  workspace::styleLinesGrid(*grid);
   return grid;
 }
 
@@ -140,27 +107,6 @@ web::DBNavigator* addNavigatorBar(web::Component* parent, const std::string& bar
   return navigator;
 }
 
-// Adds a line's amount to the running total of the amount column while the
-// grid sends its rows; an empty amount counts as zero.
-void addToTotal(web::GridColumn& column, const data::Value& amount) {
-  if (!sameName(column.fieldName, "money")) return;
-  addToAmountTotal(column.auxValue, amount);
-}
-
-// The totals row: the label under the item column, the total under the
-// amount column; each accumulator is emptied once its text is made.
-void totalsText(web::GridColumn& column, web::CellAttribs& attribs, std::string& result,
-                const char* label) {
-  if (sameName(column.fieldName, "lookupLcode")) {
-    result = label;
-    attribs.font = {web::colors::kGreen, 0, true};
-  } else if (sameName(column.fieldName, "money")) {
-    result = amountTotalText(column.auxValue);
-    attribs.font = {web::colors::kNavy, 11, true};
-  }
-  column.auxValue = data::Value();
-}
-
 }  // namespace
 
 void TMainForm::buildEntriesPage(web::TabSheet* page) {
@@ -188,21 +134,11 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
     lines.query->setSql(linesStatement(lines.itemClass));
     lines.query->setMasterLink({UniDataSource1, {"code"}, {"code"}});
     lines.query->addLookupField(lines.lookup);
-    lines.query->setUpdateSpec(paymentUpdateSpec());
+    lines.query->setUpdateSpec(workspace::paymentWriteSpec());
   }
   for (data::Query* lines : {UniQuery3, UniQuery4}) {
-    lines->events.beforeInsert = [this, lines](data::Dataset&) {
-      refuseWhileMasterUnsaved(*lines, kPersonUnsaved);
-      searchIfPickerMoved();
-    };
-    lines->events.beforeEdit = [this, lines](data::Dataset&) {
-      refuseWhileMasterUnsaved(*lines, kPersonUnsaved);
-    };
-    lines->events.beforeRefresh = lines->events.beforeEdit;
-    lines->events.beforeDelete = [this, lines](data::Dataset&, data::ProceedDelete proceed) {
-      refuseWhileMasterUnsaved(*lines, kPersonUnsaved);
-      proceed();
-    };
+    workspace::guardLinesAgainstUnsavedMaster(*lines, kPersonUnsaved,
+                                              [this] { searchIfPickerMoved(); });
   }
   UniQuery3->events.onNewRecord = [this](data::Dataset& ds) { UniQuery3NewRecord(ds); };
   UniQuery3->events.beforePost = [this](data::Dataset& ds) { UniQuery3BeforePost(ds); };
@@ -258,8 +194,12 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   };
 }
 
-void TMainForm::refuseWhileMasterUnsaved(const data::Query& lines, const char* message) {
-  if (lines.masterKeyPending()) workspace::refuse(message);
+void TMainForm::reopenEntryLists(const data::Value& month) {
+  for (data::Query* lines : {UniQuery3, UniQuery4}) {
+    lines->close();
+    lines->params().setValue("montid", month);
+    lines->open();
+  }
 }
 
 void TMainForm::refuseUnlessPersonInGroup(const data::Value& code) {
@@ -303,19 +243,19 @@ void TMainForm::UniQuery4BeforePost(data::Dataset& dataSet) {
 }
 
 void TMainForm::UniDBGrid3ColumnSummary(web::GridColumn& column, const data::Value& value) {
-  addToTotal(column, value);
+  workspace::addToLinesTotal(column, value);
 }
 
 void TMainForm::UniDBGrid3ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
                                               std::string& result) {
-  totalsText(column, attribs, result, "รวมรายได้: ");
+  workspace::linesTotalText(column, attribs, result, "lookupLcode", "รวมรายได้: ");
 }
 
 void TMainForm::UniDBGrid4ColumnSummary(web::GridColumn& column, const data::Value& value) {
-  addToTotal(column, value);
+  workspace::addToLinesTotal(column, value);
 }
 
 void TMainForm::UniDBGrid4ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
                                               std::string& result) {
-  totalsText(column, attribs, result, "รวมเงินหัก: ");
+  workspace::linesTotalText(column, attribs, result, "lookupLcode", "รวมเงินหัก: ");
 }

@@ -1,10 +1,13 @@
 #include "workspace/line_rules.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
 
 #include "data/errors.h"
-#include "data/query.h"
 #include "web/message_box.h"
+#include "workspace/amount_total.h"
 
 namespace workspace {
 
@@ -33,6 +36,75 @@ int64_t countOf(data::Connection& connection, std::vector<std::string> statement
   const int64_t count = query.isEmpty() ? 0 : query.value(0).asInteger();
   query.close();
   return count;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void refuseWhileMasterUnsaved(const data::Query& lines, const char* message) {
+  if (lines.masterKeyPending()) refuse(message);
+}
+
+void guardLinesAgainstUnsavedMaster(data::Query& lines, const char* message,
+                                    std::function<void()> beforeInsert) {
+  data::Query* list = &lines;
+  lines.events.beforeInsert = [list, message,
+                               beforeInsert = std::move(beforeInsert)](data::Dataset&) {
+    refuseWhileMasterUnsaved(*list, message);
+    beforeInsert();
+  };
+  lines.events.beforeEdit = [list, message](data::Dataset&) {
+    refuseWhileMasterUnsaved(*list, message);
+  };
+  lines.events.beforeRefresh = lines.events.beforeEdit;
+  lines.events.beforeDelete = [list, message](data::Dataset&, data::ProceedDelete proceed) {
+    refuseWhileMasterUnsaved(*list, message);
+    proceed();
+  };
+}
+
+data::UpdateSpec paymentWriteSpec() {
+  data::UpdateSpec writes;
+  writes.table = "payment";
+  writes.keyFields = {"id"};
+  writes.writableFields = {"montid", "code", "lcode", "money"};
+  writes.identityKey = true;
+  writes.refreshAfterInsert = true;
+  return writes;
+}
+
+void styleLinesGrid(web::DBGrid& grid) {
+  grid.setEditing(true);
+  grid.setRowEditor(true);
+  grid.setIndicator(true);
+  grid.setColumnResize(true);
+  grid.setColumnLines(true);
+  grid.setRowLines(true);
+  grid.setRowSelect(true);
+  grid.setRowNumbers(true);
+  grid.setLoadMask("Loading data...");
+  grid.setSummaryRow(true);
+}
+
+void addToLinesTotal(web::GridColumn& column, const data::Value& amount) {
+  if (!sameName(column.fieldName, "money")) return;
+  addToAmountTotal(column.auxValue, amount);
+}
+
+void linesTotalText(web::GridColumn& column, web::CellAttribs& attribs, std::string& result,
+                    std::string_view labelField, const char* label) {
+  if (sameName(column.fieldName, labelField)) {
+    result = label;
+    attribs.font = {web::colors::kGreen, 0, true};
+  } else if (sameName(column.fieldName, "money")) {
+    result = amountTotalText(column.auxValue);
+    attribs.font = {web::colors::kNavy, 11, true};
+  }
+  column.auxValue = data::Value();
 }
 
 }  // namespace workspace

@@ -33,7 +33,6 @@ web::Panel* addPageHeader(web::TabSheet* page, const std::string& panel, const s
 TMainForm::TMainForm(TUniMainModule& module)
     : web::Form("MainForm"), connection_(&module.UniConnection1), module_(&module) {
   buildShell();
-  buildCatalogueLists();
   buildRegisterLists();
   buildRegisterPage();
   buildPersonPage();
@@ -114,7 +113,6 @@ void TMainForm::buildShell() {
   UniPageControl3->setAlign(web::Align::Client);
   UniTabSheet6 = UniPageControl3->addPage("UniTabSheet6", "บันทึกรายคน");
   UniTabSheet7 = UniPageControl3->addPage("UniTabSheet7", "บันทึกตามรายการ");
-  addPageHeader(UniTabSheet7, "UniPanel21", "UniLabel21", 53);
   UniTabSheet3 = UniPageControl1->addPage("UniTabSheet3", "เอกสารประจำเดือน");
   UniPageControl4 = UniTabSheet3->add<web::PageControl>("UniPageControl4");
   UniPageControl4->setAlign(web::Align::Client);
@@ -146,32 +144,6 @@ void TMainForm::buildShell() {
   };
 }
 
-void TMainForm::buildCatalogueLists() {
-  UniQuery2 = own<data::Query>(connection());
-  UniQuery2->setSql({"select * from datalist"});
-  UniQuery2->setUpdateSpec({"datalist", {"lcode"}, {"lcode", "lcase", "lname", "lsname", "cstat"}});
-  UniDataSource2 = own<data::DataSource>(UniQuery2);
-  UniDataSource2->setAutoEdit(false);
-
-  UniQuery9 = own<data::Query>(connection());
-  UniQuery9->setSql({
-      "SELECT P.*,T.tname, E.*, D.DEPNAME",
-      "FROM payment AS P ",
-      "LEFT OUTER JOIN employees AS E",
-      "ON P.code = E.code ",
-      "LEFT OUTER JOIN SRType AS T",
-      "ON E.types = T.tcode",
-      "LEFT OUTER JOIN mdep AS D",
-      "ON E.dept = D.DEPCODE",
-      "WHERE E.groupdata =:groupdata",
-      "AND P.montid = :montid",
-      "order by P.montid,P.lcode",
-  });
-  UniQuery9->setUpdateSpec({"payment", {"id"}, {"montid", "code", "lcode", "money"}, true, true});
-  UniQuery9->setMasterLink({UniDataSource2, {"lcode"}, {"lcode"}});
-  UniDataSource9 = own<data::DataSource>(UniQuery9);
-}
-
 std::string TMainForm::monthKey() const {
   return data::formatDateTime("yyyymm", UniDateTimePicker1->date());
 }
@@ -182,10 +154,9 @@ void TMainForm::UniFormCreate(web::Component*) {
   UniPageControl1->setActivePage(UniTabSheet2);
   UniPageControl3->setActivePage(UniTabSheet6);
   reopen(*UniQuery1, {{"groupdata", module.GroupData}});
-  reopen(*UniQuery2, {});
-  reopen(*UniQuery3, {{"montid", monthKey()}});
-  reopen(*UniQuery4, {{"montid", monthKey()}});
-  reopen(*UniQuery9, {{"groupdata", module.GroupData}, {"montid", monthKey()}});
+  reopenCatalogue();
+  reopenEntryLists(data::Value(monthKey()));
+  reopenPerItemList(data::Value(monthKey()));
   reopen(*UniQuery5, {});
   reopen(*UniQuery6, {});
   reopen(*UniQuery7, {});
@@ -209,12 +180,10 @@ void TMainForm::UniButton4Click(web::Component*) {
   // A line being typed is posted first, as leaving it would; a refused post
   // stops the search, so the line keeps what was typed.
   for (data::Query* lines : {UniQuery3, UniQuery4, UniQuery9}) {
-    if (lines->state() == data::DatasetState::Edit || lines->state() == data::DatasetState::Insert)
-      lines->post();
+    if (lines->editing()) lines->post();
   }
-  reopen(*UniQuery3, {{"montid", monthKey()}});
-  reopen(*UniQuery4, {{"montid", monthKey()}});
-  reopen(*UniQuery9, {{"groupdata", module_->GroupData}, {"montid", monthKey()}});
+  reopenEntryLists(data::Value(monthKey()));
+  reopenPerItemList(data::Value(monthKey()));
 }
 
 // Page coupling: a tab the user brings to the front brings its partner page

@@ -23,8 +23,6 @@
 class StoredPasswordBox;
 class TUniMainModule;
 
-class TUniMainModule;
-
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
 // built by its own file; the handlers live beside the page they serve.
@@ -36,7 +34,7 @@ class TMainForm : public web::Form {
 
   // ---- shell: regions, page controls, month bar (main_form.cpp) ----
   // The month picker: the one source of the month key of the monthly lists.
-  web::DateTimePicker* UniDateTimePicker1;
+  web::DateTimePicker* UniDateTimePicker1 = nullptr;
   // The picker's date as the month key "yyyymm", formatted afresh each call.
   std::string monthKey() const;
   // The month key the monthly lists were last opened with: the month whose
@@ -45,81 +43,75 @@ class TMainForm : public web::Form {
   // Runs the month search when the picker names another month than the
   // lists show, so that what follows works on one month.
   void searchIfPickerMoved();
-  web::Panel* UniPanel5;
-  web::Panel* UniPanel2;
-  web::Label* UniLabel7;
-  web::Panel* UniPanel3;
-  web::Panel* unipanel4;
-  web::Label* UniLabel2;
-  web::Button* UniButton4;
-  web::PageControl* UniPageControl2;
-  web::TabSheet* UniTabSheet4;
-  web::TabSheet* UniTabSheet5;
-  web::Splitter* UniSplitter1;
-  web::PageControl* UniPageControl1;
-  web::TabSheet* UniTabSheet1;
-  web::TabSheet* UniTabSheet2;
-  web::PageControl* UniPageControl3;
-  web::TabSheet* UniTabSheet6;
-  web::TabSheet* UniTabSheet7;
-  web::TabSheet* UniTabSheet3;
-  web::PageControl* UniPageControl4;
-  web::TabSheet* UniTabSheet8;
-  web::TabSheet* UniTabSheet9;
-  // The item catalogue and the per-item list; their pages come later, the
-  // creation sequence and the month search open them already.
-  data::Query* UniQuery2;
-  data::DataSource* UniDataSource2;
-  data::Query* UniQuery9;
-  data::DataSource* UniDataSource9;
+  web::Panel* UniPanel5 = nullptr;
+  web::Panel* UniPanel2 = nullptr;
+  web::Label* UniLabel7 = nullptr;
+  web::Panel* UniPanel3 = nullptr;
+  web::Panel* unipanel4 = nullptr;
+  web::Label* UniLabel2 = nullptr;
+  web::Button* UniButton4 = nullptr;
+  web::PageControl* UniPageControl2 = nullptr;
+  web::TabSheet* UniTabSheet4 = nullptr;
+  web::TabSheet* UniTabSheet5 = nullptr;
+  web::Splitter* UniSplitter1 = nullptr;
+  web::PageControl* UniPageControl1 = nullptr;
+  web::TabSheet* UniTabSheet1 = nullptr;
+  web::TabSheet* UniTabSheet2 = nullptr;
+  web::PageControl* UniPageControl3 = nullptr;
+  web::TabSheet* UniTabSheet6 = nullptr;
+  web::TabSheet* UniTabSheet7 = nullptr;
+  web::TabSheet* UniTabSheet3 = nullptr;
+  web::PageControl* UniPageControl4 = nullptr;
+  web::TabSheet* UniTabSheet8 = nullptr;
+  web::TabSheet* UniTabSheet9 = nullptr;
   // ---- end of shell ----
 
   // ---- employee register and person page (register_page.cpp) ----
   // The register: persons of the signed-in user's data group.
-  data::Query* UniQuery1;
+  data::Query* UniQuery1 = nullptr;
   // Presents the register; the monthly entry lists take it as their master.
-  data::DataSource* UniDataSource1;
+  data::DataSource* UniDataSource1 = nullptr;
   // The position and status lists of the person page.
-  data::Query* UniQuery5;
-  data::DataSource* UniDataSource5;
-  data::Query* UniQuery6;
-  data::DataSource* UniDataSource6;
-  web::Panel* UniPanel8;
-  web::BitBtn* UniBitBtn1;
-  web::BitBtn* UniBitBtn2;
-  web::BitBtn* UniBitBtn3;
-  web::BitBtn* UniBitBtn4;
-  web::BitBtn* UniBitBtn5;
-  web::BitBtn* UniBitBtn6;
-  web::BitBtn* UniBitBtn7;
-  web::ActionList* UniActionList1;
-  web::DatasetAction* DatasetDelete1;
-  web::DatasetAction* DatasetRefresh1;
-  web::DatasetAction* DatasetCancel1;
-  web::DatasetAction* DatasetInsert1;
-  web::DatasetAction* DatasetEdit1;
-  web::DatasetAction* DatasetPost1;
-  web::DBGrid* UniDBGrid1;
-  web::Edit* UniEdit1;
-  web::Edit* UniEdit2;
-  web::Edit* UniEdit3;
-  web::Edit* UniEdit4;
-  web::Edit* UniEdit5;
-  web::Edit* UniEdit6;
-  web::DBEdit* UniDBEdit1;
-  web::DBEdit* UniDBEdit2;
-  web::DBEdit* UniDBEdit3;
-  web::DBLookupComboBox* UniDBLookupComboBox1;
-  web::DBEdit* UniDBEdit4;
-  web::DBLookupComboBox* UniDBLookupComboBox2;
-  web::DBEdit* UniDBEdit5;
-  web::DBLookupComboBox* UniDBLookupComboBox5;
+  data::Query* UniQuery5 = nullptr;
+  data::DataSource* UniDataSource5 = nullptr;
+  data::Query* UniQuery6 = nullptr;
+  data::DataSource* UniDataSource6 = nullptr;
+  web::Panel* UniPanel8 = nullptr;
+  web::BitBtn* UniBitBtn1 = nullptr;
+  web::BitBtn* UniBitBtn2 = nullptr;
+  web::BitBtn* UniBitBtn3 = nullptr;
+  web::BitBtn* UniBitBtn4 = nullptr;
+  web::BitBtn* UniBitBtn5 = nullptr;
+  web::BitBtn* UniBitBtn6 = nullptr;
+  web::BitBtn* UniBitBtn7 = nullptr;
+  web::ActionList* UniActionList1 = nullptr;
+  web::DatasetAction* DatasetDelete1 = nullptr;
+  web::DatasetAction* DatasetRefresh1 = nullptr;
+  web::DatasetAction* DatasetCancel1 = nullptr;
+  web::DatasetAction* DatasetInsert1 = nullptr;
+  web::DatasetAction* DatasetEdit1 = nullptr;
+  web::DatasetAction* DatasetPost1 = nullptr;
+  web::DBGrid* UniDBGrid1 = nullptr;
+  web::Edit* UniEdit1 = nullptr;
+  web::Edit* UniEdit2 = nullptr;
+  web::Edit* UniEdit3 = nullptr;
+  web::Edit* UniEdit4 = nullptr;
+  web::Edit* UniEdit5 = nullptr;
+  web::Edit* UniEdit6 = nullptr;
+  web::DBEdit* UniDBEdit1 = nullptr;
+  web::DBEdit* UniDBEdit2 = nullptr;
+  web::DBEdit* UniDBEdit3 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox1 = nullptr;
+  web::DBEdit* UniDBEdit4 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox2 = nullptr;
+  web::DBEdit* UniDBEdit5 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox5 = nullptr;
   // The taxpayer number has no column: shown empty and read-only.
-  web::Edit* UniDBEdit6;
-  web::DBLookupComboBox* UniDBLookupComboBox6;
-  web::DBLookupComboBox* UniDBLookupComboBox7;
+  web::Edit* UniDBEdit6 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox6 = nullptr;
+  web::DBLookupComboBox* UniDBLookupComboBox7 = nullptr;
   // The person's password: never sent to the browser (see StoredPasswordBox).
-  StoredPasswordBox* UniDBEdit7;
+  StoredPasswordBox* UniDBEdit7 = nullptr;
   // ---- end of employee register ----
 
   // ---- per-employee monthly entries (entries_page.cpp) ----
@@ -128,12 +120,14 @@ class TMainForm : public web::Form {
   // the lists were last opened with. The register must exist already: both
   // lists follow its current person.
   void buildEntriesPage(web::TabSheet* page);
-  // Income and deduction lines of the register's current person; the shell
-  // reopens them with :montid. The pay slip reads them as they stand.
+  // Income and deduction lines of the register's current person. The pay
+  // slip reads them as they stand.
   data::Query* UniQuery3 = nullptr;
   data::DataSource* UniDataSource3 = nullptr;
   data::Query* UniQuery4 = nullptr;
   data::DataSource* UniDataSource4 = nullptr;
+  // Reads both lists again for the month, income first.
+  void reopenEntryLists(const data::Value& month);
   // Income and deduction items: the look-up of each list's item name and the
   // entries of its item editor. Opened once by the shell.
   data::Query* UniQuery7 = nullptr;
@@ -157,7 +151,7 @@ class TMainForm : public web::Form {
 
   // ---- pay slip print (print.cpp) ----
   // Shows the latest pay slip document.
-  web::URLFrame* UniURLFrame1;
+  web::URLFrame* UniURLFrame1 = nullptr;
   // The report: the template of the last print and its prepared pages.
   report::Report frxReport1;
   // The PDF settings of every print.
@@ -169,8 +163,13 @@ class TMainForm : public web::Form {
 
   // ---- item catalogue (catalogue_page.cpp) ----
   // Builds the page "ข้อมูลรายการ": the navigator's tool bar over the grid of
-  // every item. The list and its source belong to the shell, which opens them.
+  // every item, with the list of items it presents.
   void buildCataloguePage(web::TabSheet* page);
+  // Every income and deduction item; its current item drives the per-item list.
+  data::Query* UniQuery2 = nullptr;
+  data::DataSource* UniDataSource2 = nullptr;
+  // Reads the catalogue again.
+  void reopenCatalogue();
   web::Panel* UniPanel7 = nullptr;
   web::DBNavigator* UniDBNavigator1 = nullptr;
   web::DBGrid* UniDBGrid2 = nullptr;
@@ -184,10 +183,17 @@ class TMainForm : public web::Form {
   // ---- end of item catalogue ----
 
   // ---- per-item monthly entries (per_item_page.cpp) ----
-  // Builds the page "บันทึกตามรายการ" below the header band the shell gives
-  // it: the lines of the catalogue's current item for the persons of the
-  // group. The catalogue must exist already: the list follows its current item.
+  // Builds the page "บันทึกตามรายการ" under its header band: the lines of the
+  // catalogue's current item for the persons of the group. The catalogue
+  // must exist already: the list follows its current item.
   void buildPerItemPage(web::TabSheet* page);
+  // The lines of the catalogue's current item for the group's persons.
+  data::Query* UniQuery9 = nullptr;
+  data::DataSource* UniDataSource9 = nullptr;
+  // Reads the per-item list again for the session's group and the month.
+  void reopenPerItemList(const data::Value& month);
+  web::Panel* PerItemHeader = nullptr;
+  web::Label* PerItemHeaderLabel = nullptr;
   web::Panel* PerItemBar = nullptr;
   web::DBNavigator* UniDBNavigator3 = nullptr;
   web::DBGrid* UniDBGrid5 = nullptr;
@@ -221,7 +227,6 @@ class TMainForm : public web::Form {
   std::vector<std::shared_ptr<void>> owned_;
 
   void buildShell();
-  void buildCatalogueLists();
   void UniFormCreate(web::Component* sender);
   void UniButton4Click(web::Component* sender);
   void UniTabSheet1BeforeActivate(web::Component* sender, bool& allow);
@@ -245,9 +250,6 @@ class TMainForm : public web::Form {
   // ---- end of register handlers ----
 
   // ---- entries handlers ----
-  // Refuses an operation on a detail list while its master inserts a row or
-  // holds an unsaved change of the linked key.
-  void refuseWhileMasterUnsaved(const data::Query& lines, const char* message);
   // Refuses a line whose person code is not (any longer) of the user's group.
   void refuseUnlessPersonInGroup(const data::Value& code);
   // The checks before an income or deduction line is posted.

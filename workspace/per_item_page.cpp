@@ -1,16 +1,12 @@
 // The per-item entries page: the lines of the catalogue's current item for
 // every person of the group in the month, entered one person after another.
 
-#include <algorithm>
-#include <cctype>
 #include <string>
-#include <string_view>
 
 #include "data/errors.h"
 #include "data/format.h"
 #include "session/main_module.h"
 #include "web/message_box.h"
-#include "workspace/amount_total.h"
 #include "workspace/column_filter.h"
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
@@ -23,17 +19,28 @@ constexpr const char* kNoPerson = "กรุณาระบุชื่อบุ
 // catalogue but not saved names another item.
 constexpr const char* kItemUnsaved = "กรุณาบันทึกหรือยกเลิกการแก้ไขในหน้าข้อมูลรายการก่อน แล้วจึงทำรายการรับจ่าย";
 
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 void TMainForm::buildPerItemPage(web::TabSheet* page) {
   TUniMainModule& module = *module_;
+
+  UniQuery9 = own<data::Query>(connection());
+  UniQuery9->setSql({
+      "SELECT P.*,T.tname, E.*, D.DEPNAME",
+      "FROM payment AS P ",
+      "LEFT OUTER JOIN employees AS E",
+      "ON P.code = E.code ",
+      "LEFT OUTER JOIN SRType AS T",
+      "ON E.types = T.tcode",
+      "LEFT OUTER JOIN mdep AS D",
+      "ON E.dept = D.DEPCODE",
+      "WHERE E.groupdata =:groupdata",
+      "AND P.montid = :montid",
+      "order by P.montid,P.lcode",
+  });
+  UniQuery9->setUpdateSpec(workspace::paymentWriteSpec());
+  UniQuery9->setMasterLink({UniDataSource2, {"lcode"}, {"lcode"}});
+  UniDataSource9 = own<data::DataSource>(UniQuery9);
 
   // The person's name of a line, from the session's list of the group's
   // persons: empty for a line whose code names nobody of the group.
@@ -46,21 +53,17 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   lookupName.lookupKeyField = "code";
   lookupName.lookupResultField = "name";
   UniQuery9->addLookupField(lookupName);
-  UniQuery9->events.beforeInsert = [this](data::Dataset&) {
-    refuseWhileMasterUnsaved(*UniQuery9, kItemUnsaved);
-    searchIfPickerMoved();
-  };
-  UniQuery9->events.beforeEdit = [this](data::Dataset&) {
-    refuseWhileMasterUnsaved(*UniQuery9, kItemUnsaved);
-  };
-  UniQuery9->events.beforeRefresh = UniQuery9->events.beforeEdit;
-  UniQuery9->events.beforeDelete = [this](data::Dataset&, data::ProceedDelete proceed) {
-    refuseWhileMasterUnsaved(*UniQuery9, kItemUnsaved);
-    proceed();
-  };
+  workspace::guardLinesAgainstUnsavedMaster(*UniQuery9, kItemUnsaved,
+                                            [this] { searchIfPickerMoved(); });
   UniQuery9->events.onNewRecord = [this](data::Dataset& ds) { UniQuery9NewRecord(ds); };
   UniQuery9->events.beforePost = [this](data::Dataset& ds) { UniQuery9BeforePost(ds); };
   UniQuery9->events.afterPost = [this](data::Dataset& ds) { UniQuery9AfterPost(ds); };
+
+  PerItemHeader = page->add<web::Panel>("UniPanel21");
+  PerItemHeader->setAlign(web::Align::Top);
+  PerItemHeader->setHeight(53);
+  PerItemHeaderLabel = PerItemHeader->add<web::Label>("UniLabel21", "เลือกรายการ");
+  PerItemHeaderLabel->setBounds(16, 16, 200, 20);
 
   PerItemBar = page->add<web::Panel>("PerItemBar");
   PerItemBar->setAlign(web::Align::Top);
@@ -80,16 +83,7 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   UniDBGrid5->setWidth(633);
   UniDBGrid5->setDataSource(UniDataSource9);
   UniDBNavigator3->setGrid(UniDBGrid5);
-  UniDBGrid5->setEditing(true);
-  UniDBGrid5->setRowEditor(true);
-  UniDBGrid5->setIndicator(true);
-  UniDBGrid5->setColumnResize(true);
-  UniDBGrid5->setColumnLines(true);
-  UniDBGrid5->setRowLines(true);
-  UniDBGrid5->setRowSelect(true);
-  UniDBGrid5->setRowNumbers(true);
-  UniDBGrid5->setLoadMask("Loading data...");
-  UniDBGrid5->setSummaryRow(true);
+  workspace::styleLinesGrid(*UniDBGrid5);
 
   UniSplitter3 = page->add<web::Splitter>("UniSplitter3");
   UniSplitter3->setAlign(web::Align::Left);
@@ -99,7 +93,7 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   // fetches every person's password.
   const auto filterBox = [this](web::GridColumn& column, web::Edit*& box, const char* name) {
     box = UniDBGrid5->add<web::Edit>(name);
-    column.filter = box;
+    UniDBGrid5->setColumnFilter(column, box);
   };
   web::GridColumn& month = UniDBGrid5->addColumn("montid", "ปี เดือน", 72);
   month.readOnly = true;
@@ -180,7 +174,10 @@ void TMainForm::UniQuery9BeforePost(data::Dataset& dataSet) {
 void TMainForm::UniQuery9AfterPost(data::Dataset&) {
   // The whole list is read again, for the month it shows: the new line shows
   // its department and the first line becomes current.
-  const data::Value month = UniQuery9->params().value("montid");
+  reopenPerItemList(UniQuery9->params().value("montid"));
+}
+
+void TMainForm::reopenPerItemList(const data::Value& month) {
   UniQuery9->close();
   UniQuery9->params().setValue("groupdata", module_->GroupData);
   UniQuery9->params().setValue("montid", month);
@@ -188,18 +185,10 @@ void TMainForm::UniQuery9AfterPost(data::Dataset&) {
 }
 
 void TMainForm::UniDBGrid5ColumnSummary(web::GridColumn& column, const data::Value& value) {
-  if (!sameName(column.fieldName, "money")) return;
-  addToAmountTotal(column.auxValue, value);
+  workspace::addToLinesTotal(column, value);
 }
 
 void TMainForm::UniDBGrid5ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
                                               std::string& result) {
-  if (sameName(column.fieldName, "lookupName")) {
-    result = "รวมจำนวนเงิน: ";
-    attribs.font = {web::colors::kGreen, 0, true};
-  } else if (sameName(column.fieldName, "money")) {
-    result = amountTotalText(column.auxValue);
-    attribs.font = {web::colors::kNavy, 11, true};
-  }
-  column.auxValue = data::Value();
+  workspace::linesTotalText(column, attribs, result, "lookupName", "รวมจำนวนเงิน: ");
 }

@@ -26,10 +26,6 @@ constexpr const char* kExportFailed = "เขียนไฟล์ PDF ไม่
 // An unsaved person or line would print as stored, not as on the screen.
 constexpr const char* kUnsavedLine = "กรุณาบันทึกหรือยกเลิกรายการที่กำลังแก้ไขก่อนพิมพ์สลิป";
 
-bool editing(const data::Dataset& ds) {
-  return ds.state() == data::DatasetState::Edit || ds.state() == data::DatasetState::Insert;
-}
-
 // Puts the register back on the person it stood on before the print, should
 // anything have moved it (the slips read it in place): by its row while that
 // lives, else by the person's code. The entry lists follow
@@ -102,7 +98,7 @@ void TMainForm::buildPrint() {
 
 void TMainForm::UniBitBtn7Click(web::Component*) {
   for (const data::Dataset* list : {UniQuery1, UniQuery3, UniQuery4}) {
-    if (editing(*list)) {
+    if (list->editing()) {
       web::MessageDlg(kUnsavedLine, web::mtWarning, {web::mbOK});
       return;
     }

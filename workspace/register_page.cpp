@@ -152,7 +152,7 @@ void TMainForm::buildRegisterPage() {
     c.filter = UniDBGrid1->add<web::Edit>(c.filterName);
     c.filter->setClearButton(c.clearButton);
     c.filter->setChangeDelay(250);
-    column.filter = c.filter;
+    UniDBGrid1->setColumnFilter(column, c.filter);
   }
   UniDBGrid1->OnColumnFilter = [this](web::DBGrid* sender, web::GridColumn& column,
                                       const data::Value& value) {

@@ -68,7 +68,7 @@ class LinesForm : public web::Form {
     item.editor = ItemEditor;
     item.showSummary = true;
     auto& note = Grid->addColumn("note", "หมายเหตุ", 120);
-    note.filter = NoteFilter;
+    Grid->setColumnFilter(note, NoteFilter);
     note.sortable = true;
     auto& money = Grid->addColumn("money", " จำนวนเงิน", 120);
     money.showSummary = true;

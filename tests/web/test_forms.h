@@ -237,7 +237,7 @@ class TestMain : public web::Form {
     itemColumn.editor = itemEditor;
     auto& note = Grid->addColumn("note", "หมายเหตุ", 160);
     note.showSummary = true;
-    note.filter = Grid->add<web::Edit>("NoteFilter");
+    Grid->setColumnFilter(note, Grid->add<web::Edit>("NoteFilter"));
     note.filter->setClearButton(true);
     note.filter->setChangeDelay(250);
     Grid->setClearFiltersButton(true);
