@@ -78,6 +78,8 @@ test('the item box follows the keys, and each saved line leads to the next by th
 
   // Insert in the grid that has the focus opens a line there.
   await byName(page, 'UniDBGrid4').locator('tr[data-row="0"] td').first().click();
+  // Keys pressed while the click is still being answered are dropped on purpose.
+  await settle(page);
   await page.keyboard.press('Insert');
   await byName(page, 'UniDBGrid4').locator('tr.q-roweditor').waitFor();
   assert.equal(await editor.count(), 0);

@@ -131,9 +131,10 @@ export const grid = {
       (n.data.state !== before.state && (grid.editing(n, before.state) || grid.editing(n, n.data.state)));
     // A new edit starts with a fresh row editor.
     if (!grid.editing(n, n.data.state)) n.rowEd = null;
-    if (redraw) {
+    const inPlace = redraw && grid.editing(n, n.data.state) && grid.updateInPlace(n, d, before);
+    if (redraw && !inPlace) {
       grid.drawBody(n, ctx);
-    } else if (n.data.current !== before.current) {
+    } else if (!redraw && n.data.current !== before.current) {
       // Only the current row moved: two rows change their look, not thousands.
       grid.markCurrent(n, before.current, false);
       grid.markCurrent(n, n.data.current, true);
@@ -256,6 +257,11 @@ export const grid = {
       n.body.appendChild(tr);
       if (editing && r === d.current) n.body.appendChild(grid.rowEditor(n, ctx, cols));
     }
+    grid.drawFoot(n, cols);
+    n.mask.hidden = true;
+  },
+  drawFoot(n, cols) {
+    const d = n.data;
     n.foot.textContent = '';
     if (n.props.summary && d.summary) {
       const tr = el('tr', 'q-grid-summary');
@@ -268,7 +274,26 @@ export const grid = {
       });
       n.foot.appendChild(tr);
     }
-    n.mask.hidden = true;
+  },
+  // An answer to a value typed in the row editor touches only the edited
+  // row, its editor and the totals: they change in place, so the box being
+  // typed in never leaves the page and no keystroke is lost meanwhile.
+  updateInPlace(n, d, before) {
+    const ed = n.rowEd;
+    if (!ed || !ed.tr.isConnected || 'rows' in d || n.data.state !== before.state) return false;
+    const mark = grid.markOf(n, n.data.current);
+    if (ed.key !== `${n.data.state}|${n.data.current}|${mark ?? ''}`) return false;
+    const cols = n.props.columns || [];
+    if (ed.cols !== cols) return false;
+    if ('row' in d) {
+      const tr = n.body.querySelector(`tr[data-row="${d.row.index}"]`);
+      if (!tr) return false;
+      const cells = tr.querySelectorAll('td');
+      cols.forEach((c, i) => { if (cells[i]) cells[i].textContent = d.row.cells[i] ?? ''; });
+    }
+    if ('editValues' in d) ed.refresh(n.data.editValues || {});
+    if ('summary' in d) grid.drawFoot(n, cols);
+    return true;
   },
   // A row of inputs under the current row, with save and cancel; Enter saves
   // and Escape cancels. The record being edited is the server's: each value
