@@ -2,7 +2,7 @@
 // income line through the row editor and see the totals row follow.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useDemoApp, byName, signInAsPayroll1 } from './harness.js';
+import { useDemoApp, byName, signInAsPayroll1, startIncomeLine } from './harness.js';
 
 const demo = useDemoApp();
 const total = (page, grid) => byName(page, grid).locator('tr.q-grid-summary td').last();
@@ -18,13 +18,7 @@ test('pick a person, add an income line in the row editor and the total follows'
   await page.locator('[data-name="UniDBGrid3"] tr.q-grid-summary td:text-is("฿ 25,515.50 ")').waitFor();
   assert.equal(await byName(page, 'UniDBGrid3').locator('tr[data-row]').count(), 2);
 
-  await byName(page, 'UniDBNavigator2').locator('button[data-button="insert"]').click();
-  const editor = byName(page, 'UniDBGrid3').locator('tr.q-roweditor');
-  await editor.waitFor();
-  // The item box narrows by any part of an entry.
-  const item = byName(page, 'UniDBLookupComboBox3');
-  await item.locator('input').fill('ค่าเช่า');
-  await item.locator('li', { hasText: '106 - เงินค่าเช่าบ้าน' }).click();
+  const editor = await startIncomeLine(page);
   await editor.locator('input[aria-label=" จำนวนเงิน"]').fill('1500');
   await editor.getByRole('button', { name: 'บันทึก' }).click();
 

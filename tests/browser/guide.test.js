@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { useDemoApp, byName, signInAsPayroll1 } from './harness.js';
+import { useDemoApp, byName, signInAsPayroll1, startIncomeLine } from './harness.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const docs = path.resolve(here, '../../docs');
@@ -41,12 +41,7 @@ test('the guide walks through signing in, the month, both entry pages and the pr
   await picture(page, 'month-bar', byName(page, 'UniPanel3'));
 
   // A line for the register's first person, as the clerk types it.
-  await byName(page, 'UniDBNavigator2').locator('button[data-button="insert"]').click();
-  const editor = byName(page, 'UniDBGrid3').locator('tr.q-roweditor');
-  await editor.waitFor();
-  const item = byName(page, 'UniDBLookupComboBox3');
-  await item.locator('input').fill('ค่าเช่า');
-  await item.locator('li', { hasText: '106 - เงินค่าเช่าบ้าน' }).click();
+  const editor = await startIncomeLine(page);
   await editor.locator('input[aria-label=" จำนวนเงิน"]').fill('1,500');
   await picture(page, 'entry-by-person');
   await editor.locator('input[aria-label=" จำนวนเงิน"]').press('Enter');

@@ -128,3 +128,16 @@ export async function signInAsPayroll1(page, url) {
   await byName(page, 'UniButton1').click();
   await page.locator('[data-name="UniLabel7"]:text-is("User : นางสาวจิราพร วงศ์ใหญ่")').waitFor();
 }
+
+// Starts a new income line of the register's current person on "บันทึกรายคน"
+// and picks its item by typing part of the entry, as a clerk does; returns
+// the row editor, whose amount box is next.
+export async function startIncomeLine(page, { typed = 'ค่าเช่า', entry = '106 - เงินค่าเช่าบ้าน' } = {}) {
+  await byName(page, 'UniDBNavigator2').locator('button[data-button="insert"]').click();
+  const editor = byName(page, 'UniDBGrid3').locator('tr.q-roweditor');
+  await editor.waitFor();
+  const item = byName(page, 'UniDBLookupComboBox3');
+  await item.locator('input').fill(typed);
+  await item.locator('li', { hasText: entry }).click();
+  return editor;
+}

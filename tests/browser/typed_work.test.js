@@ -3,7 +3,7 @@
 // record without wiping each other.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useDemoApp, byName, signInAsPayroll1 } from './harness.js';
+import { useDemoApp, byName, signInAsPayroll1, startIncomeLine } from './harness.js';
 
 const demo = useDemoApp();
 const summaryIs = (page, grid, text) =>
@@ -24,12 +24,7 @@ for (const c of answers) {
     await signInAsPayroll1(page, demo.app.url);
     await summaryIs(page, 'UniDBGrid3', '฿ 38,050.00 ').waitFor();
 
-    await byName(page, 'UniDBNavigator2').locator('button[data-button="insert"]').click();
-    const editor = byName(page, 'UniDBGrid3').locator('tr.q-roweditor');
-    await editor.waitFor();
-    const item = byName(page, 'UniDBLookupComboBox3');
-    await item.locator('input').fill('ค่าเช่า');
-    await item.locator('li', { hasText: '106 - เงินค่าเช่าบ้าน' }).click();
+    const editor = await startIncomeLine(page);
     // Typed, still in the box: nothing has left the editor yet.
     await editor.locator('input[aria-label=" จำนวนเงิน"]').fill('300');
 
@@ -49,7 +44,7 @@ for (const c of answers) {
       await editor.waitFor();
       // The amount as the server holds it for editing.
       assert.equal(await editor.locator('input[aria-label=" จำนวนเงิน"]').inputValue(), '300.00');
-      assert.match(await item.locator('input').inputValue(), /ค่าเช่าบ้าน/);
+      assert.match(await byName(page, 'UniDBLookupComboBox3').locator('input').inputValue(), /ค่าเช่าบ้าน/);
       await byName(page, 'UniDBNavigator2').locator('button[data-button="cancel"]').click();
       await editor.waitFor({ state: 'detached' });
     } else {

@@ -260,6 +260,39 @@ const boxQueue = [];
 let boxOpen = false;
 let openBox = null;           // { dlg, buttons, preferred, cancel, current, restore }
 
+// Puts a box on the page: a shade over everything holding a dialog with an
+// icon (when given), its text and a bar of buttons, each calling its press.
+function makeBox({ shadeClass = '', type, icon = null, text, buttons }) {
+  const shade = document.createElement('div');
+  shade.className = `q-shade ${shadeClass}`.trim();
+  const dlg = document.createElement('div');
+  dlg.className = `q-box q-box-${type}`;
+  dlg.setAttribute('role', 'alertdialog');
+  if (icon !== null) {
+    const mark = document.createElement('div');
+    mark.className = 'q-box-icon';
+    mark.textContent = icon;
+    dlg.appendChild(mark);
+  }
+  const textEl = document.createElement('div');
+  textEl.className = 'q-box-text';
+  textEl.textContent = text;
+  const bar = document.createElement('div');
+  bar.className = 'q-box-buttons';
+  const made = buttons.map(({ caption, press }) => {
+    const btn = document.createElement('button');
+    btn.type = 'button';
+    btn.textContent = caption;
+    btn.addEventListener('click', press);
+    bar.appendChild(btn);
+    return btn;
+  });
+  dlg.append(textEl, bar);
+  shade.appendChild(dlg);
+  document.body.appendChild(shade);
+  return { shade, dlg, text: textEl, buttons: made };
+}
+
 function enqueueBox(box) { boxQueue.push(box); if (!boxOpen) nextBox(); }
 
 function nextBox() {
@@ -273,44 +306,28 @@ function nextBox() {
   }
   const restore = openBox ? openBox.restore : document.activeElement;
   boxOpen = true;
-  const shade = document.createElement('div');
-  shade.className = 'q-shade';
-  const dlg = document.createElement('div');
-  dlg.className = `q-box q-box-${box.type}`;
-  dlg.setAttribute('role', 'alertdialog');
-  dlg.setAttribute('aria-modal', 'true');
-  dlg.dataset.boxId = box.id;
-  const icon = document.createElement('div');
-  icon.className = 'q-box-icon';
-  icon.textContent = { information: 'i', warning: '!', error: '×', confirmation: '?' }[box.type] || '';
-  const text = document.createElement('div');
-  text.className = 'q-box-text';
-  text.textContent = box.text;
-  const bar = document.createElement('div');
-  bar.className = 'q-box-buttons';
   let answered = false;
+  let made = null;
   const press = (result) => {
     if (answered) return;
     answered = true;
-    shade.remove();
+    made.shade.remove();
     if (box.awaits) raise('box', 'answer', { box: box.id, result });
     nextBox();
   };
-  const buttons = box.buttons.map((b) => {
-    const btn = document.createElement('button');
-    btn.type = 'button';
-    btn.textContent = b.caption;
-    btn.dataset.result = b.result;
-    btn.addEventListener('click', () => press(b.result));
-    bar.appendChild(btn);
-    return btn;
+  made = makeBox({
+    type: box.type,
+    icon: { information: 'i', warning: '!', error: '×', confirmation: '?' }[box.type] || '',
+    text: box.text,
+    buttons: box.buttons.map((b) => ({ caption: b.caption, press: () => press(b.result) })),
   });
+  const { dlg, buttons } = made;
+  dlg.setAttribute('aria-modal', 'true');
+  dlg.dataset.boxId = box.id;
+  buttons.forEach((btn, k) => { btn.dataset.result = box.buttons[k].result; });
   // Cancel, else No, else the last button: what the clerk means by Escape.
   const resultAt = (result) => box.buttons.findIndex(b => b.result === result);
   const cancelAt = [resultAt(2), resultAt(7), buttons.length - 1].find(k => k >= 0);
-  dlg.append(icon, text, bar);
-  shade.appendChild(dlg);
-  document.body.appendChild(shade);
   const preferred = buttons[box.focused] || buttons[0];
   openBox = { dlg, buttons, preferred, cancel: buttons[cancelAt], restore };
   preferred?.focus();
@@ -389,31 +406,19 @@ function noteServerTouched(ms) {
 
 function showIdleWarning(end) {
   if (ended) return;
-  const shade = document.createElement('div');
-  shade.className = 'q-shade q-idle-warning';
-  const dlg = document.createElement('div');
-  dlg.className = 'q-box q-box-warning';
-  dlg.setAttribute('role', 'alertdialog');
-  const text = document.createElement('div');
-  text.className = 'q-box-text';
+  const { shade, text, buttons } = makeBox({
+    shadeClass: 'q-idle-warning', type: 'warning', text: '',
+    // Any request keeps the session; this one asks nothing else.
+    buttons: [{ caption: 'ใช้งานต่อ', press: () => raise('session', 'keepAlive') }],
+  });
   const tell = () => {
     const seconds = Math.max(0, Math.ceil((end - Date.now()) / 1000));
     text.textContent = `ไม่มีการใช้งานมาระยะหนึ่งแล้ว ระบบจะออกจากการใช้งานในอีก ${seconds} วินาที ` +
       'ข้อมูลที่ยังไม่ได้บันทึกจะหายไป กดปุ่ม "ใช้งานต่อ" เพื่อใช้งานต่อ';
   };
   tell();
-  const stay = document.createElement('button');
-  stay.textContent = 'ใช้งานต่อ';
-  // Any request keeps the session; this one asks nothing else.
-  stay.addEventListener('click', () => raise('session', 'keepAlive'));
-  const bar = document.createElement('div');
-  bar.className = 'q-box-buttons';
-  bar.appendChild(stay);
-  dlg.append(text, bar);
-  shade.appendChild(dlg);
-  document.body.appendChild(shade);
   idleWarning = { shade, ticker: setInterval(tell, 1000) };
-  stay.focus();
+  buttons[0].focus();
 }
 
 function closeIdleWarning() {
@@ -448,24 +453,11 @@ function tellIfIdleEnded() {
 function endSession(message) {
   if (ended) return;
   ended = true;
-  const shade = document.createElement('div');
-  shade.className = 'q-shade q-ended';
-  const dlg = document.createElement('div');
-  dlg.className = 'q-box q-box-warning';
-  dlg.setAttribute('role', 'alertdialog');
-  const text = document.createElement('div');
-  text.className = 'q-box-text';
-  text.textContent = message;
-  const again = document.createElement('button');
-  again.textContent = 'เข้าใช้งานใหม่';
-  again.addEventListener('click', () => { window.location.href = '/'; });
-  const bar = document.createElement('div');
-  bar.className = 'q-box-buttons';
-  bar.appendChild(again);
-  dlg.append(text, bar);
-  shade.appendChild(dlg);
-  document.body.appendChild(shade);
-  again.focus();
+  const { buttons } = makeBox({
+    shadeClass: 'q-ended', type: 'warning', text: message,
+    buttons: [{ caption: 'เข้าใช้งานใหม่', press: () => { window.location.href = '/'; } }],
+  });
+  buttons[0].focus();
 }
 
 window.addEventListener('pagehide', () => {
