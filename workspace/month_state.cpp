@@ -17,6 +17,16 @@ std::optional<bool> storedState(data::Connection& connection, const std::string&
   return found.rows[0][0].convertedTo(data::FieldType::Boolean).asBool();
 }
 
+// The reason column's width in characters.
+constexpr size_t kReasonWidth = 200;
+
+size_t characters(const std::string& text) {
+  size_t count = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
@@ -98,6 +108,8 @@ std::string reopenMonth(data::Connection& connection, ChangeTrail& trail,
   if (!state.value_or(false)) return "เดือน " + monthBarText(monthKey) + " ยังไม่ได้ปิด";
   const std::string why = trimmed(reason);
   if (why.empty()) return "กรุณาระบุเหตุผลที่เปิดเดือน " + monthBarText(monthKey) + " อีกครั้ง";
+  if (characters(why) > kReasonWidth)
+    return "เหตุผลที่เปิดเดือนยาวได้ไม่เกิน " + std::to_string(kReasonWidth) + " ตัวอักษร";
   storeState(connection, trail, monthKey, false, why, true);
   return {};
 }

@@ -123,8 +123,14 @@ TEST_P(ChangeTrailTest, MonthsCloseAndReopenPerGroupWithTheirTrail) {
     SCOPED_TRACE(std::string(c.group) + " " + c.month);
     EXPECT_EQ(workspace::monthClosed(connection, c.group, c.month), c.closed);
   }
-  EXPECT_EQ(workspace::reopenMonth(connection, group01, "202207", " "),
-            "กรุณาระบุเหตุผลที่เปิดเดือน 07/2565 อีกครั้ง");
+  struct Refused {
+    std::string reason;
+    const char* message;
+  };
+  for (const Refused& r : {Refused{" ", "กรุณาระบุเหตุผลที่เปิดเดือน 07/2565 อีกครั้ง"},
+                           Refused{std::string(201, 'x'), "เหตุผลที่เปิดเดือนยาวได้ไม่เกิน 200 ตัวอักษร"}}) {
+    EXPECT_EQ(workspace::reopenMonth(connection, group01, "202207", r.reason), r.message);
+  }
   EXPECT_TRUE(workspace::monthClosed(connection, "01", "202207"));
   EXPECT_EQ(workspace::reopenMonth(connection, group01, "202207", "ตกเบิก"), "");
   EXPECT_FALSE(workspace::monthClosed(connection, "01", "202207"));
