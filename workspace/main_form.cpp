@@ -157,15 +157,15 @@ void TMainForm::buildShell() {
 
 void TMainForm::buildMonthStateBar() {
   MonthStateLabel = unipanel4->add<web::Label>("MonthStateLabel", "");
-  MonthStateLabel->setBounds(24, 92, 100, 20);
+  MonthStateLabel->setBounds(16, 92, 112, 20);
   MonthCloseButton = unipanel4->add<web::Button>("MonthCloseButton", "ปิดเดือน");
   MonthCloseButton->setBounds(132, 86, 70, 32);
   MonthCloseButton->OnClick = [this](web::Component* sender) { MonthCloseButtonClick(sender); };
   MonthReopenButton = unipanel4->add<web::Button>("MonthReopenButton", "เปิดเดือน");
-  MonthReopenButton->setBounds(206, 86, 70, 32);
+  MonthReopenButton->setBounds(206, 86, 80, 32);
   MonthReopenButton->OnClick = [this](web::Component* sender) { MonthReopenButtonClick(sender); };
   MonthReopenReason = unipanel4->add<web::Edit>("MonthReopenReason");
-  MonthReopenReason->setBounds(280, 88, 150, 28);
+  MonthReopenReason->setBounds(290, 88, 140, 28);
   MonthReopenReason->setEmptyText("เหตุผลที่เปิดเดือน");
   // The label follows the picker, before any search.
   UniDateTimePicker1->OnChange = [this](web::Component*) { showMonthState(); };
