@@ -47,6 +47,9 @@ void Connection::disconnect() {
   std::vector<CloseListener> listeners;
   for (const auto& [id, listener] : closeListeners_) listeners.push_back(listener);
   for (const auto& listener : listeners) listener();
+  // A transaction still open goes with the session: the database undoes it.
+  transactionDepth_ = 0;
+  transactionRolledBack_ = false;
   session_.reset();
 }
 
@@ -57,6 +60,38 @@ ProviderSession& Connection::session() {
 
 void Connection::executeScript(const std::string& script) {
   session().executeScript(script);
+}
+
+void Connection::beginTransaction() {
+  if (transactionDepth_ == 0) {
+    session().beginTransaction();
+    transactionRolledBack_ = false;
+  }
+  ++transactionDepth_;
+}
+
+void Connection::commitTransaction() {
+  if (transactionDepth_ == 0) throw DataError("No transaction to commit");
+  if (transactionRolledBack_) {
+    rollbackTransaction();
+    throw DataError("The transaction was rolled back");
+  }
+  if (transactionDepth_ == 1) {
+    try {
+      session_->commitTransaction();
+    } catch (...) {
+      transactionDepth_ = 0;
+      session_->rollbackTransaction();
+      throw;
+    }
+  }
+  --transactionDepth_;
+}
+
+void Connection::rollbackTransaction() {
+  if (transactionDepth_ == 0) return;
+  if (!transactionRolledBack_ && session_) session_->rollbackTransaction();
+  transactionRolledBack_ = --transactionDepth_ > 0;
 }
 
 uint64_t Connection::addCloseListener(CloseListener listener) {

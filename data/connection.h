@@ -69,6 +69,15 @@ class Connection {
   // Runs a script of statements without parameters (schema set-up).
   void executeScript(const std::string& script);
 
+  // Transactions nest: only the outermost begin and commit reach the
+  // database, so a write that keeps its own statements together can run
+  // inside a caller's larger transaction. A rollback at any depth undoes the
+  // whole; the outer levels' commit then fails. See data::Transaction.
+  void beginTransaction();
+  void commitTransaction();
+  void rollbackTransaction();
+  bool inTransaction() const { return transactionDepth_ > 0; }
+
   // Called just before the connection closes; datasets close themselves here.
   using CloseListener = std::function<void()>;
   uint64_t addCloseListener(CloseListener listener);
@@ -90,6 +99,8 @@ class Connection {
   std::string odbcConnectionString_;
   bool odbcSqliteDialect_ = false;
   std::unique_ptr<ProviderSession> session_;
+  int transactionDepth_ = 0;
+  bool transactionRolledBack_ = false;
   std::map<uint64_t, CloseListener> closeListeners_;
   uint64_t nextListenerId_ = 1;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -39,6 +39,16 @@ class Dataset;
 // (after a confirmation), at most once has effect.
 using ProceedDelete = std::function<void()>;
 
+// A row as one write sent it to the database: every data field's value in
+// field order, before the write (empty for an insert) and after it (empty
+// for a delete; an insert's generated key included).
+enum class RowWriteKind { Insert, Update, Delete };
+struct RowWrite {
+  RowWriteKind kind = RowWriteKind::Insert;
+  std::vector<Value> before;
+  std::vector<Value> after;
+};
+
 // Record events. Raise Abort from a "before" handler to cancel the operation
 // silently; the dataset stays as it was (an aborted post keeps the row in its
 // edit or insert state with every value typed).
@@ -55,6 +65,10 @@ struct DatasetEvents {
   // delete was asked; without a handler the row is deleted at once.
   std::function<void(Dataset&, ProceedDelete)> beforeDelete;
   std::function<void(Dataset&)> afterDelete;
+  // Runs after a write's statement, in the same transaction: what it writes
+  // is kept only with the row, and a throw undoes the write and fails the
+  // post or delete. Not run for an edit that changed nothing.
+  std::function<void(Dataset&, const RowWrite&)> duringWrite;
   std::function<void(Dataset&)> afterScroll;
   std::function<void(Dataset&)> afterOpen;
 };

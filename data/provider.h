@@ -38,6 +38,14 @@ class ProviderSession {
                                         const std::vector<Value>& params) = 0;
   // Runs several statements without parameters, such as a schema script.
   virtual void executeScript(const std::string& script) = 0;
+
+  // A transaction: the statements run between begin and commit are kept
+  // together or, on rollback, none of them is. Rollback after a failed
+  // begin or commit is harmless. Transactions do not nest here: the
+  // connection keeps count.
+  virtual void beginTransaction() = 0;
+  virtual void commitTransaction() = 0;
+  virtual void rollbackTransaction() = 0;
 };
 
 // Maps a declared column type ("money", "nvarchar(50)", "bit", "datetime") to

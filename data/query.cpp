@@ -3,6 +3,7 @@
 #include "data/data_source.h"
 #include "data/errors.h"
 #include "data/sql_statement.h"
+#include "data/transaction.h"
 
 namespace data {
 namespace {
@@ -202,6 +203,8 @@ void Query::writeInsert(std::vector<Value>& values) {
       named.push_back({name, values[index]});
   }
   const GeneratedStatement insert = generateInsert(updateSpec_, named);
+  std::optional<Transaction> transaction;
+  if (events.duringWrite) transaction.emplace(*connection_);
   running(insert.sql, [&] {
     ProviderSession& session = connection_->session();
     if (updateSpec_.identityKey && updateSpec_.keyFields.size() == 1) {
@@ -212,6 +215,10 @@ void Query::writeInsert(std::vector<Value>& values) {
       session.execute(insert.sql, insert.params);
     }
   });
+  if (transaction) {
+    events.duringWrite(*this, {RowWriteKind::Insert, {}, values});
+    transaction->commit();
+  }
   if (!updateSpec_.refreshAfterInsert) return;
 
   // Read the new row back through the query's own statement, so that joined
@@ -258,23 +265,35 @@ void Query::writeUpdate(const std::vector<Value>& original, std::vector<Value>& 
   const GeneratedStatement update =
       generateUpdate(updateSpec_, changed, keyValues(original), asReadValues(original));
   if (update.sql.empty()) return;
+  std::optional<Transaction> transaction;
+  if (events.duringWrite) transaction.emplace(*connection_);
   running(update.sql, [&] {
     if (connection_->session().execute(update.sql, update.params) == 0)
       throw RowChangedError(
           "The row to update was not found as it was read; another user has changed or "
           "deleted it");
   });
+  if (transaction) {
+    events.duringWrite(*this, {RowWriteKind::Update, original, values});
+    transaction->commit();
+  }
 }
 
 void Query::writeDelete(const std::vector<Value>& values) {
   const GeneratedStatement remove =
       generateDelete(updateSpec_, keyValues(values), asReadValues(values));
+  std::optional<Transaction> transaction;
+  if (events.duringWrite) transaction.emplace(*connection_);
   running(remove.sql, [&] {
     if (connection_->session().execute(remove.sql, remove.params) == 0)
       throw RowChangedError(
           "The row to delete was not found as it was read; another user has changed or "
           "deleted it");
   });
+  if (transaction) {
+    events.duringWrite(*this, {RowWriteKind::Delete, values, {}});
+    transaction->commit();
+  }
 }
 
 void Query::fillNewRow() {

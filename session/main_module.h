@@ -50,6 +50,8 @@ class TUniMainModule : public web::SessionModule {
   // The signed-in user's state; empty until a sign-in succeeds.
   std::string UserName;
   std::string UserCode;
+  // The name the user signed in with: the change trail records it.
+  std::string UserLogin;
   std::string UserPassword;
   std::string GroupData;
 

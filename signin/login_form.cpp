@@ -216,6 +216,7 @@ void TUniLoginForm1::UniButton1Click(web::Component*) {
   UniQuery1.first();
   module_.UserName = textColumn(UniQuery1, "username");
   module_.UserCode = textColumn(UniQuery1, "usercode");
+  module_.UserLogin = textColumn(UniQuery1, "userlogin");
   module_.UserPassword = textColumn(UniQuery1, "userpassword");
   module_.GroupData = textColumn(UniQuery1, "groupdata");
 

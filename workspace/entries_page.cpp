@@ -8,8 +8,10 @@
 #include "data/format.h"
 #include "session/main_module.h"
 #include "web/message_box.h"
+#include "workspace/change_trail.h"
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
+#include "workspace/month_state.h"
 
 namespace {
 
@@ -137,8 +139,10 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
     lines.query->setUpdateSpec(workspace::paymentWriteSpec());
   }
   for (data::Query* lines : {UniQuery3, UniQuery4}) {
-    workspace::guardLinesAgainstUnsavedMaster(*lines, kPersonUnsaved,
-                                              [this] { searchIfPickerMoved(); });
+    workspace::guardLinesAgainstUnsavedMaster(
+        *lines, kPersonUnsaved, [this] { searchIfPickerMoved(); },
+        [this](const std::string& month) { return monthLockRefusal(month); });
+    trail_->watch(*lines);
   }
   UniQuery3->events.onNewRecord = [this](data::Dataset& ds) { UniQuery3NewRecord(ds); };
   UniQuery3->events.beforePost = [this](data::Dataset& ds) { UniQuery3BeforePost(ds); };
@@ -150,6 +154,10 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   EntriesHeader->setHeight(53);
   EntriesHeaderLabel = EntriesHeader->add<web::Label>("EntriesHeaderLabel", "เลือกรายการ");
   EntriesHeaderLabel->setBounds(16, 16, 120, 20);
+  HistoryButton = EntriesHeader->add<web::Button>("HistoryButton", "ประวัติการแก้ไข");
+  HistoryButton->setBounds(140, 10, 130, 32);
+  HistoryButton->OnClick = [this](web::Component*) { showHistory(); };
+  buildHistoryPanel(page);
 
   EntriesIncomePanel = page->add<web::Panel>("EntriesIncomePanel");
   EntriesIncomePanel->setAlign(web::Align::Left);
@@ -194,6 +202,59 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   };
 }
 
+void TMainForm::buildHistoryPanel(web::TabSheet* page) {
+  HistoryQuery = own<data::Query>(connection());
+  HistoryQuery->setSql({
+      "SELECT changedAt, login, address, action, detail FROM changetrail",
+      "WHERE code = :code AND montid = :montid AND tablename = 'payment'",
+      "ORDER BY id DESC",
+  });
+  HistorySource = own<data::DataSource>(HistoryQuery);
+
+  HistoryPanel = page->add<web::Panel>("HistoryPanel");
+  HistoryPanel->setAlign(web::Align::Bottom);
+  HistoryPanel->setHeight(240);
+  HistoryPanel->setVisible(false);
+  web::Panel* bar = HistoryPanel->add<web::Panel>("HistoryBar");
+  bar->setAlign(web::Align::Top);
+  bar->setHeight(36);
+  bar->setBorder(false);
+  HistoryCaption = bar->add<web::Label>("HistoryCaption", "");
+  HistoryCaption->setBounds(8, 8, 400, 20);
+  HistoryCloseButton = bar->add<web::Button>("HistoryCloseButton", "ปิด");
+  HistoryCloseButton->setBounds(420, 2, 70, 32);
+  HistoryCloseButton->OnClick = [this](web::Component*) { HistoryPanel->setVisible(false); };
+  HistoryGrid = HistoryPanel->add<web::DBGrid>("HistoryGrid");
+  HistoryGrid->setAlign(web::Align::Client);
+  HistoryGrid->setDataSource(HistorySource);
+  HistoryGrid->setColumnLines(true);
+  HistoryGrid->setRowLines(true);
+  HistoryGrid->addColumn("changedAt", "เวลา", 150).keepsWidth = true;
+  HistoryGrid->addColumn("login", "ผู้ใช้", 90).keepsWidth = true;
+  HistoryGrid->addColumn("address", "เครื่อง", 110).keepsWidth = true;
+  HistoryGrid->addColumn("action", "การกระทำ", 80).keepsWidth = true;
+  HistoryGrid->addColumn("detail", "รายละเอียด", 300).flex = true;
+}
+
+void TMainForm::showHistory() {
+  if (!trail_->available()) {
+    web::MessageDlg(workspace::monthEndTablesMissingMessage(), web::mtInformation, {web::mbOK});
+    return;
+  }
+  const data::Value code = UniQuery1->active() ? UniQuery1->savedValue("code") : data::Value();
+  if (code.isNull()) {
+    web::MessageDlg(kNoPerson, web::mtInformation, {web::mbOK});
+    return;
+  }
+  HistoryQuery->close();
+  HistoryQuery->params().setValue("code", code);
+  HistoryQuery->params().setValue("montid", data::Value(listedMonth()));
+  HistoryQuery->open();
+  HistoryCaption->setCaption("ประวัติการแก้ไขรายการของ " + code.asText() + " เดือน " +
+                             workspace::monthBarText(listedMonth()));
+  HistoryPanel->setVisible(true);
+}
+
 void TMainForm::reopenEntryLists(const data::Value& month) {
   for (data::Query* lines : {UniQuery3, UniQuery4}) {
     lines->close();
@@ -221,6 +282,10 @@ void TMainForm::checkLine(data::Dataset& line) {
   if (line.fieldByName("money").isNull()) workspace::refuse(kNoAmount);
   if (line.fieldByName("LookupLcode").isNull()) workspace::refuse(kNoItem);
   if (!workspace::isMonthKey(line.fieldByName("montid").asText())) workspace::refuse(kBadMonth);
+  // A month typed into the line may be one that is closed.
+  workspace::refuseIfMonthLocked(
+      [this](const std::string& month) { return monthLockRefusal(month); },
+      line.fieldByName("montid").asText());
   refuseUnlessPersonInGroup(line.fieldByName("code").value());
 }
 

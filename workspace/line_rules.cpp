@@ -49,20 +49,32 @@ void refuseWhileMasterUnsaved(const data::Query& lines, const char* message) {
   if (lines.masterKeyPending()) refuse(message);
 }
 
+void refuseIfMonthLocked(const MonthLock& monthLock, const std::string& month) {
+  if (!monthLock) return;
+  if (const std::string refusal = monthLock(month); !refusal.empty()) refuse(refusal);
+}
+
 void guardLinesAgainstUnsavedMaster(data::Query& lines, const char* message,
-                                    std::function<void()> beforeInsert) {
+                                    std::function<void()> beforeInsert, MonthLock monthLock) {
   data::Query* list = &lines;
-  lines.events.beforeInsert = [list, message,
-                               beforeInsert = std::move(beforeInsert)](data::Dataset&) {
+  lines.events.beforeInsert = [list, message, beforeInsert = std::move(beforeInsert),
+                               monthLock](data::Dataset&) {
     refuseWhileMasterUnsaved(*list, message);
     beforeInsert();
+    // The new line takes the month the list shows once beforeInsert is done.
+    refuseIfMonthLocked(monthLock, list->params().value("montid").asText());
   };
-  lines.events.beforeEdit = [list, message](data::Dataset&) {
+  lines.events.beforeEdit = [list, message, monthLock](data::Dataset&) {
+    refuseWhileMasterUnsaved(*list, message);
+    refuseIfMonthLocked(monthLock, list->savedValue("montid").asText());
+  };
+  lines.events.beforeRefresh = [list, message](data::Dataset&) {
     refuseWhileMasterUnsaved(*list, message);
   };
-  lines.events.beforeRefresh = lines.events.beforeEdit;
-  lines.events.beforeDelete = [list, message](data::Dataset&, data::ProceedDelete proceed) {
+  lines.events.beforeDelete = [list, message, monthLock](data::Dataset&,
+                                                         data::ProceedDelete proceed) {
     refuseWhileMasterUnsaved(*list, message);
+    refuseIfMonthLocked(monthLock, list->savedValue("montid").asText());
     proceed();
   };
 }

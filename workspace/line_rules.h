@@ -37,11 +37,20 @@ bool sameName(std::string_view a, std::string_view b);
 // row that may never be saved.
 void refuseWhileMasterUnsaved(const data::Query& lines, const char* message);
 
+// Tells why the lines of a month ("yyyymm") may not change; empty when they
+// may.
+using MonthLock = std::function<std::string(const std::string& month)>;
+
 // Guards a list of lines against its unsaved master: inserting, editing,
 // re-reading and deleting a line are refused with message while the master
-// is unsaved. An insert that may go on then runs beforeInsert.
+// is unsaved. An insert that may go on then runs beforeInsert. With a month
+// lock, inserting into the listed month (the list's :montid) and editing or
+// deleting a line of a locked month are refused with the lock's text.
 void guardLinesAgainstUnsavedMaster(data::Query& lines, const char* message,
-                                    std::function<void()> beforeInsert);
+                                    std::function<void()> beforeInsert, MonthLock monthLock = {});
+
+// Refuses with the lock's text when the month is locked.
+void refuseIfMonthLocked(const MonthLock& monthLock, const std::string& month);
 
 // What every list of payment lines writes: only the line's own columns, the
 // database giving the key; a posted line is read back with its joined names.

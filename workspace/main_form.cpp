@@ -2,10 +2,17 @@
 
 #include "data/format.h"
 #include "session/main_module.h"
+#include "web/framework.h"
+#include "web/message_box.h"
+#include "workspace/change_trail.h"
 #include "workspace/field_labels.h"
+#include "workspace/month_state.h"
 #include "workspace/password_box.h"
 
 namespace {
+
+// A closed month shows in red on the month bar.
+constexpr const char* kClosedColor = "#c00000";
 
 // The date the picker holds when the form opens, whatever today is.
 const data::DateTime kStoredMonth = data::DateTime::date(2022, 7, 20);
@@ -32,6 +39,9 @@ web::Panel* addPageHeader(web::TabSheet* page, const std::string& panel, const s
 
 TMainForm::TMainForm(TUniMainModule& module)
     : web::Form("MainForm"), connection_(&module.UniConnection1), module_(&module) {
+  trail_ = std::make_unique<workspace::ChangeTrail>(
+      module.UniConnection1, workspace::ChangeAuthor{module.UserLogin, web::clientAddress()},
+      module.GroupData);
   buildShell();
   buildRegisterLists();
   buildRegisterPage();
@@ -95,6 +105,7 @@ void TMainForm::buildShell() {
   UniButton4->OnClick = [this](web::Component* sender) { UniButton4Click(sender); };
   // Enter in the picker searches as the button beside it does.
   UniDateTimePicker1->OnEnter = [this](web::Component*) { UniButton4Click(UniButton4); };
+  buildMonthStateBar();
 
   UniPageControl2 = UniPanel3->add<web::PageControl>("UniPageControl2");
   UniPageControl2->setAlign(web::Align::Client);
@@ -144,6 +155,59 @@ void TMainForm::buildShell() {
   };
 }
 
+void TMainForm::buildMonthStateBar() {
+  MonthStateLabel = unipanel4->add<web::Label>("MonthStateLabel", "");
+  MonthStateLabel->setBounds(16, 92, 112, 20);
+  MonthCloseButton = unipanel4->add<web::Button>("MonthCloseButton", "ปิดเดือน");
+  MonthCloseButton->setBounds(132, 86, 70, 32);
+  MonthCloseButton->OnClick = [this](web::Component* sender) { MonthCloseButtonClick(sender); };
+  MonthReopenButton = unipanel4->add<web::Button>("MonthReopenButton", "เปิดเดือน");
+  MonthReopenButton->setBounds(206, 86, 80, 32);
+  MonthReopenButton->OnClick = [this](web::Component* sender) { MonthReopenButtonClick(sender); };
+  MonthReopenReason = unipanel4->add<web::Edit>("MonthReopenReason");
+  MonthReopenReason->setBounds(290, 88, 140, 28);
+  MonthReopenReason->setEmptyText("เหตุผลที่เปิดเดือน");
+  // The label follows the picker, before any search.
+  UniDateTimePicker1->OnChange = [this](web::Component*) { showMonthState(); };
+}
+
+void TMainForm::showMonthState() {
+  const std::string month = monthKey();
+  if (!trail_->available()) {
+    MonthStateLabel->setCaption("");
+    return;
+  }
+  const bool closed = workspace::monthClosed(connection(), module_->GroupData, month);
+  MonthStateLabel->setCaption(workspace::monthBarText(month) + (closed ? " ปิดแล้ว" : " เปิดอยู่"));
+  MonthStateLabel->setFont({closed ? kClosedColor : web::colors::kGreen, 0, true});
+}
+
+std::string TMainForm::monthLockRefusal(const std::string& month) {
+  return workspace::closedMonthRefusal(connection(), module_->GroupData, month);
+}
+
+void TMainForm::MonthCloseButtonClick(web::Component*) {
+  // A line being typed is saved (or refused) before its month closes.
+  for (data::Query* lines : {UniQuery3, UniQuery4, UniQuery9}) {
+    if (lines->editing()) lines->post();
+  }
+  const std::string month = monthKey();
+  const std::string refusal = workspace::closeMonth(connection(), *trail_, month);
+  showMonthState();
+  web::MessageDlg(refusal.empty() ? "ปิดเดือน " + workspace::monthBarText(month) + " แล้ว" : refusal,
+                  web::mtInformation, {web::mbOK});
+}
+
+void TMainForm::MonthReopenButtonClick(web::Component*) {
+  const std::string month = monthKey();
+  const std::string refusal =
+      workspace::reopenMonth(connection(), *trail_, month, MonthReopenReason->text());
+  showMonthState();
+  if (refusal.empty()) MonthReopenReason->setText("");
+  web::MessageDlg(refusal.empty() ? "เปิดเดือน " + workspace::monthBarText(month) + " แล้ว" : refusal,
+                  web::mtInformation, {web::mbOK});
+}
+
 std::string TMainForm::monthKey() const {
   return data::formatDateTime("yyyymm", UniDateTimePicker1->date());
 }
@@ -166,6 +230,7 @@ void TMainForm::UniFormCreate(web::Component*) {
   reopen(module.UniQuery13, {});
   reopen(module.UniQuery14, {{"groupdata", module.GroupData}});
   UniLabel7->setCaption("User : " + module.UserName);
+  showMonthState();
 }
 
 std::string TMainForm::listedMonth() const {
@@ -184,6 +249,7 @@ void TMainForm::UniButton4Click(web::Component*) {
   }
   reopenEntryLists(data::Value(monthKey()));
   reopenPerItemList(data::Value(monthKey()));
+  showMonthState();
 }
 
 // Page coupling: a tab the user brings to the front brings its partner page

@@ -22,6 +22,9 @@
 
 class StoredPasswordBox;
 class TUniMainModule;
+namespace workspace {
+class ChangeTrail;
+}
 
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
@@ -64,6 +67,17 @@ class TMainForm : public web::Form {
   web::PageControl* UniPageControl4 = nullptr;
   web::TabSheet* UniTabSheet8 = nullptr;
   web::TabSheet* UniTabSheet9 = nullptr;
+  // Closing and re-opening the picker's month for the user's data group:
+  // a closed month's lines cannot change. Re-opening takes the reason typed
+  // in the box beside its button.
+  web::Label* MonthStateLabel = nullptr;
+  web::Button* MonthCloseButton = nullptr;
+  web::Button* MonthReopenButton = nullptr;
+  web::Edit* MonthReopenReason = nullptr;
+  // Shows whether the picker's month is closed.
+  void showMonthState();
+  // The refusal of a change to the lines of the month; empty while it is open.
+  std::string monthLockRefusal(const std::string& month);
   // ---- end of shell ----
 
   // ---- employee register and person page (register_page.cpp) ----
@@ -147,6 +161,18 @@ class TMainForm : public web::Form {
   web::DBNavigator* UniDBNavigator4 = nullptr;
   web::DBGrid* UniDBGrid4 = nullptr;
   web::DBLookupComboBox* UniDBLookupComboBox4 = nullptr;
+  // The change history of the current person's lines of the listed month,
+  // newest first: a panel under the lists, shown by its button.
+  web::Button* HistoryButton = nullptr;
+  web::Panel* HistoryPanel = nullptr;
+  web::Label* HistoryCaption = nullptr;
+  web::Button* HistoryCloseButton = nullptr;
+  web::DBGrid* HistoryGrid = nullptr;
+  data::Query* HistoryQuery = nullptr;
+  data::DataSource* HistorySource = nullptr;
+  // Reads the history anew and shows it.
+  void showHistory();
+  void buildHistoryPanel(web::TabSheet* page);
   // ---- end of per-employee entries ----
 
   // ---- pay slip print (print.cpp) ----
@@ -225,6 +251,11 @@ class TMainForm : public web::Form {
   // The session module whose lists the person page presents.
   TUniMainModule* module_ = nullptr;
   std::vector<std::shared_ptr<void>> owned_;
+  // Records every change of lines, persons and month states.
+  std::unique_ptr<workspace::ChangeTrail> trail_;
+  void buildMonthStateBar();
+  void MonthCloseButtonClick(web::Component* sender);
+  void MonthReopenButtonClick(web::Component* sender);
 
   void buildShell();
   void UniFormCreate(web::Component* sender);

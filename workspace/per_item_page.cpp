@@ -7,6 +7,7 @@
 #include "data/format.h"
 #include "session/main_module.h"
 #include "web/message_box.h"
+#include "workspace/change_trail.h"
 #include "workspace/column_filter.h"
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
@@ -53,8 +54,10 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   lookupName.lookupKeyField = "code";
   lookupName.lookupResultField = "name";
   UniQuery9->addLookupField(lookupName);
-  workspace::guardLinesAgainstUnsavedMaster(*UniQuery9, kItemUnsaved,
-                                            [this] { searchIfPickerMoved(); });
+  workspace::guardLinesAgainstUnsavedMaster(
+      *UniQuery9, kItemUnsaved, [this] { searchIfPickerMoved(); },
+      [this](const std::string& month) { return monthLockRefusal(month); });
+  trail_->watch(*UniQuery9);
   UniQuery9->events.onNewRecord = [this](data::Dataset& ds) { UniQuery9NewRecord(ds); };
   UniQuery9->events.beforePost = [this](data::Dataset& ds) { UniQuery9BeforePost(ds); };
   UniQuery9->events.afterPost = [this](data::Dataset& ds) { UniQuery9AfterPost(ds); };

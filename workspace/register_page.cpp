@@ -1,5 +1,6 @@
 // The employee register on the personnel tab and the person page that shows
 // and edits the register's current person.
+#include "workspace/change_trail.h"
 #include "workspace/column_filter.h"
 #include "workspace/line_rules.h"
 #include "workspace/main_form.h"
@@ -42,6 +43,8 @@ void TMainForm::buildRegisterLists() {
                             {"code"},
                             {"code", "employid", "name", "positionid", "banknumber", "idcard",
                              "dept", "groupdata", "status", "password"}});
+  // The trail says a password changed, never what it reads.
+  trail_->watch(*UniQuery1, {"password"});
   UniQuery1->events.onNewRecord = [this](data::Dataset& ds) { UniQuery1NewRecord(ds); };
   UniQuery1->events.beforePost = [this](data::Dataset& ds) { UniQuery1BeforePost(ds); };
   UniQuery1->events.beforeDelete = [this](data::Dataset& ds, data::ProceedDelete proceed) {

@@ -1,4 +1,5 @@
--- Quendar Salary: the nine tables for the embedded SQLite database (demo and tests).
+-- Quendar Salary: the nine tables for the embedded SQLite database (demo and tests),
+-- and the two month-end tables (month state and change trail) at the end.
 --
 -- The tables mirror sqlserver.sql column for column, and the rules below make
 -- SQLite behave like SQL Server wherever the program relies on it:
@@ -411,3 +412,31 @@ CREATE TRIGGER payment_money_rounding_on_update AFTER UPDATE OF money ON payment
 BEGIN
   UPDATE payment SET money = round(money, 4) WHERE id = NEW.id;
 END;
+
+-- Month end: whether a data group's month is closed, and the trail of every
+-- change to payment lines, persons and month states. SQL Server installations
+-- add them with sqlserver_month_end.sql.
+CREATE TABLE monthstate (
+  groupdata nvarchar(5)   COLLATE RTRIM NOT NULL,
+  montid    nvarchar(6)   COLLATE RTRIM NOT NULL,
+  closed    bit           NOT NULL,
+  changedBy nvarchar(20)  COLLATE RTRIM,
+  changedAt datetime,
+  reason    nvarchar(200) COLLATE RTRIM,
+  PRIMARY KEY (groupdata, montid)
+);
+
+CREATE TABLE changetrail (
+  id        INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,
+  changedAt datetime      NOT NULL,
+  login     nvarchar(20)  COLLATE RTRIM,
+  address   nvarchar(45)  COLLATE RTRIM,
+  tablename nvarchar(20)  COLLATE RTRIM NOT NULL,
+  rowkey    nvarchar(40)  COLLATE RTRIM,
+  action    nvarchar(10)  COLLATE RTRIM NOT NULL,
+  groupdata nvarchar(5)   COLLATE RTRIM,
+  montid    nvarchar(6)   COLLATE RTRIM,
+  code      nvarchar(6)   COLLATE RTRIM,
+  detail    nvarchar(4000) COLLATE RTRIM
+);
+CREATE INDEX changetrail_by_person_month ON changetrail (code, montid, id);

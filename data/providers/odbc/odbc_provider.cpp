@@ -325,7 +325,29 @@ class OdbcSession final : public ProviderSession {
     SQLFreeHandle(SQL_HANDLE_STMT, handle);
   }
 
+  void beginTransaction() override {
+    check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)),
+                            0),
+          SQL_HANDLE_DBC, dbc_);
+  }
+
+  void commitTransaction() override {
+    check(SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT), SQL_HANDLE_DBC, dbc_);
+    autocommitAgain();
+  }
+
+  void rollbackTransaction() override {
+    SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_ROLLBACK);
+    autocommitAgain();
+  }
+
  private:
+  void autocommitAgain() {
+    SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT,
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+  }
+
   // Runs the text's statement, kept prepared between runs, with the
   // parameters, and reads what it gave. A statement that failed is let go;
   // a link that was lost takes every kept statement with it.

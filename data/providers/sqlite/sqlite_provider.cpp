@@ -195,6 +195,25 @@ class SqliteSession final : public ProviderSession {
 
   void executeScript(const std::string& script) override { runScript(script); }
 
+  // The transaction holds the process's write lock from begin to its end,
+  // as a single write does, so that the other sessions wait their turn here
+  // rather than in SQLite's busy handler.
+  void beginTransaction() override {
+    std::unique_lock<std::mutex> writing(*writeLock_);
+    run(statements_.get("BEGIN IMMEDIATE"), {});
+    transactionLock_ = std::move(writing);
+  }
+
+  void commitTransaction() override {
+    run(statements_.get("COMMIT"), {});
+    if (transactionLock_.owns_lock()) transactionLock_.unlock();
+  }
+
+  void rollbackTransaction() override {
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (transactionLock_.owns_lock()) transactionLock_.unlock();
+  }
+
  private:
   int64_t run(sqlite3_stmt* prepared, const std::vector<Value>& params) {
     StatementRun stmt(db_, prepared);
@@ -215,6 +234,7 @@ class SqliteSession final : public ProviderSession {
 
   sqlite3* db_;
   std::shared_ptr<std::mutex> writeLock_;
+  std::unique_lock<std::mutex> transactionLock_;
   StatementCache statements_;
 };
 
