@@ -95,6 +95,9 @@ void TMainForm::buildShell() {
   UniButton4->OnClick = [this](web::Component* sender) { UniButton4Click(sender); };
   // Enter in the picker searches as the button beside it does.
   UniDateTimePicker1->OnEnter = [this](web::Component*) { UniButton4Click(UniButton4); };
+  // The month-end panels open under the month bar, above the register.
+  buildMonthCopy();
+  buildPayDayChecks();
 
   UniPageControl2 = UniPanel3->add<web::PageControl>("UniPageControl2");
   UniPageControl2->setAlign(web::Align::Client);
