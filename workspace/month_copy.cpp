@@ -10,15 +10,15 @@ namespace workspace {
 namespace {
 
 // Opens a transaction on the connection and undoes it unless committed. The
-// embedded database takes its write lock at once: a transaction that first
-// reads and then writes could otherwise find another session's write in
-// between and fail at its first insert.
+// write lock is claimed first, by a write that changes nothing: the embedded
+// database would otherwise let the transaction read, and then refuse its
+// first insert when another session wrote in between; claimed at once, it
+// waits its turn as every other write does.
 class WriteTransaction {
  public:
   explicit WriteTransaction(data::Connection& connection) : connection_(connection) {
-    const bool embedded = connection.odbcConnectionString().empty() &&
-                          connection.providerName() == data::Connection::kSqlite;
-    run(embedded ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION");
+    run("BEGIN TRANSACTION");
+    run("DELETE FROM payment WHERE 1 = 0");
   }
   WriteTransaction(const WriteTransaction&) = delete;
   WriteTransaction& operator=(const WriteTransaction&) = delete;
@@ -97,7 +97,8 @@ std::vector<CopySourceItem> MonthCopy::sourceItems(const std::string& group,
                                                    const std::string& month) {
   data::Query query(connection_);
   query.setSql({
-      "SELECT P.lcode, D.lname, D.cstat, COUNT(*) AS linecount, SUM(P.money) AS total",
+      "SELECT P.lcode, D.lname, D.cstat, COUNT(*) AS linecount,",
+      "CAST(SUM(P.money) AS float) AS total",
       "FROM payment AS P",
       "INNER JOIN employees AS E",
       "ON P.code = E.code",
@@ -110,6 +111,9 @@ std::vector<CopySourceItem> MonthCopy::sourceItems(const std::string& group,
   });
   query.params().setValue("groupdata", data::Value(group));
   query.params().setValue("montid", data::Value(month));
+  // The total is read as a double (exact far beyond any month's total): the
+  // embedded database would otherwise give the column the type of its first
+  // value, and a whole first total would cut the others to whole numbers.
   query.open();
   std::vector<CopySourceItem> items;
   for (int row = 0; row < query.recordCount(); ++row) {

@@ -58,24 +58,26 @@ bool isTenDigitAccount(const std::string& account) {
 std::vector<PayDayFinding> payDayFindings(data::Connection& connection, const std::string& group,
                                           const std::string& month) {
   std::vector<PayDayFinding> findings;
+  // Sums are read as doubles (exact far beyond any person's pay): the
+  // embedded database gives a computed column the type of its first value.
   const auto add = [&](data::Query& query, int row, std::string problem) {
     findings.push_back({text(query, row, 0), text(query, row, 1), std::move(problem)});
   };
 
-  eachRow(connection,
-          {"SELECT E.code, E.name,",
-           "SUM(CASE WHEN (P.lcode - 100) < 100 THEN P.money ELSE 0 END) AS income,",
-           "SUM(CASE WHEN (P.lcode - 100) > 100 THEN P.money ELSE 0 END) AS deduction",
-           "FROM employees AS E", "INNER JOIN payment AS P", "ON P.code = E.code",
-           "WHERE E.groupdata = :groupdata", "AND P.montid = :montid", "GROUP BY E.code, E.name"},
-          group, month, [&](data::Query& query, int row) {
-            const data::Value income = query.valueAt(row, 2);
-            const data::Value deduction = query.valueAt(row, 3);
-            const data::Currency net =
-                (income.isNull() ? data::Currency() : income.asCurrency()) -
-                (deduction.isNull() ? data::Currency() : deduction.asCurrency());
-            if (net < data::Currency()) add(query, row, kNegativePay + amount(data::Value(net)));
-          });
+  eachRow(
+      connection,
+      {"SELECT E.code, E.name,",
+       "CAST(SUM(CASE WHEN (P.lcode - 100) < 100 THEN P.money ELSE 0 END) AS float) AS income,",
+       "CAST(SUM(CASE WHEN (P.lcode - 100) > 100 THEN P.money ELSE 0 END) AS float) AS deduction",
+       "FROM employees AS E", "INNER JOIN payment AS P", "ON P.code = E.code",
+       "WHERE E.groupdata = :groupdata", "AND P.montid = :montid", "GROUP BY E.code, E.name"},
+      group, month, [&](data::Query& query, int row) {
+        const data::Value income = query.valueAt(row, 2);
+        const data::Value deduction = query.valueAt(row, 3);
+        const data::Currency net = (income.isNull() ? data::Currency() : income.asCurrency()) -
+                                   (deduction.isNull() ? data::Currency() : deduction.asCurrency());
+        if (net < data::Currency()) add(query, row, kNegativePay + amount(data::Value(net)));
+      });
 
   eachRow(connection,
           {"SELECT E.code, E.name, E.banknumber", "FROM employees AS E",
