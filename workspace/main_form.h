@@ -225,6 +225,9 @@ class TMainForm : public web::Form {
   web::DBGrid* MonthCopyGrid = nullptr;
   workspace::RowList* MonthCopyItems = nullptr;
   data::DataSource* MonthCopyItemsSource = nullptr;
+  // Ticks or unticks the current item; the row editor does it too.
+  web::Button* MonthCopyToggle = nullptr;
+  web::Label* MonthCopyHint = nullptr;
   web::Button* MonthCopyRun = nullptr;
   web::Button* MonthCopyCancel = nullptr;
   // The copy itself; its hooks are where a closed month is refused and the

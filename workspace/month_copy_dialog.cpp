@@ -67,7 +67,7 @@ void TMainForm::buildMonthCopy() {
   MonthCopyTitle = MonthCopyPanel->add<web::Label>("MonthCopyTitle");
   MonthCopyTitle->setBounds(8, 6, 420, 20);
   MonthCopyGrid = MonthCopyPanel->add<web::DBGrid>("MonthCopyGrid");
-  MonthCopyGrid->setBounds(4, 30, 430, 250);
+  MonthCopyGrid->setBounds(4, 30, 430, 226);
   MonthCopyGrid->setDataSource(MonthCopyItemsSource);
   MonthCopyGrid->setEditing(true);
   MonthCopyGrid->setRowEditor(true);
@@ -87,6 +87,18 @@ void TMainForm::buildMonthCopy() {
   web::GridColumn& total = MonthCopyGrid->addColumn("total", "ยอดรวม", 110);
   total.readOnly = true;
   total.keepsWidth = true;
+  MonthCopyHint = MonthCopyPanel->add<web::Label>("MonthCopyHint",
+                                                  "คลิกที่แถวแล้วกด เลือก/ไม่เลือก หรือดับเบิลคลิกเพื่อแก้ไขแถว");
+  MonthCopyHint->setBounds(8, 262, 426, 20);
+  MonthCopyToggle = MonthCopyPanel->add<web::Button>("MonthCopyToggle", "เลือก/ไม่เลือก");
+  MonthCopyToggle->setBounds(4, 288, 130, 34);
+  MonthCopyToggle->OnClick = [this](web::Component*) {
+    if (MonthCopyItems->isEmpty()) return;
+    const bool ticked = MonthCopyItems->value(kTick).asBool();
+    if (!MonthCopyItems->editing()) MonthCopyItems->edit();
+    MonthCopyItems->setValue(kTick, data::Value(!ticked));
+    MonthCopyItems->post();
+  };
   MonthCopyRun = MonthCopyPanel->add<web::Button>("MonthCopyRun", "คัดลอก");
   MonthCopyRun->setBounds(230, 288, 96, 34);
   MonthCopyRun->OnClick = [this](web::Component* sender) { MonthCopyRunClick(sender); };

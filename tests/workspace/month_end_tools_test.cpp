@@ -36,6 +36,8 @@ class MonthEndToolsTest : public WorkspaceFixture {
     web::testing::View grid = client.find("MonthCopyGrid");
     grid.raise("select", {{"row", static_cast<int>(at - codes.begin())}});
     grid.raise("edit");
+    ASSERT_EQ(grid.extra()["state"], "edit");
+    EXPECT_EQ(grid.extra()["editValues"]["copy"], "✓");
     grid.raise("post", {{"values", {{"copy", false}}}});
   }
   int64_t count(const std::string& sql) { return std::stoll(scalar(sql)); }
@@ -136,12 +138,12 @@ TEST_F(MonthEndToolsTest, TheCopyIsRefusedWithAReasonAndWritesNothing) {
        },
        nullptr, kUnsaved},
       {"nothing ticked", 9, nullptr,
-       [](TestClient&, TMainForm& f) {
-         for (int row = 1; row <= f.MonthCopyItems->recordCount(); ++row) {
-           f.MonthCopyItems->moveTo(row);
-           f.MonthCopyItems->edit();
-           f.MonthCopyItems->setValue("copy", data::Value(false));
-           f.MonthCopyItems->post();
+       [](TestClient& client, TMainForm& f) {
+         // Each row chosen and its box flipped by the panel's button.
+         for (int row = 0; row < f.MonthCopyItems->recordCount(); ++row) {
+           client.find("MonthCopyGrid").raise("select", {{"row", row}});
+           client.find("MonthCopyToggle").click();
+           EXPECT_EQ(column(client, "MonthCopyGrid", 0).at(row), "");
          }
        },
        "กรุณาเลือกรายการที่จะคัดลอกอย่างน้อย 1 รายการ"},
