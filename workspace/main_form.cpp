@@ -88,7 +88,7 @@ void TMainForm::buildShell() {
 
   unipanel4 = UniPanel3->add<web::Panel>("unipanel4");
   unipanel4->setAlign(web::Align::Top);
-  unipanel4->setHeight(128);
+  unipanel4->setHeight(162);
   unipanel4->setBorder(false);
   UniLabel2 = unipanel4->add<web::Label>("UniLabel2", "กำหนดเดือนปี");
   UniLabel2->setLeft(24);
@@ -106,6 +106,9 @@ void TMainForm::buildShell() {
   // Enter in the picker searches as the button beside it does.
   UniDateTimePicker1->OnEnter = [this](web::Component*) { UniButton4Click(UniButton4); };
   buildMonthStateBar();
+  // The month-end panels open under the month bar, above the register.
+  buildMonthCopy();
+  buildPayDayChecks();
 
   UniPageControl2 = UniPanel3->add<web::PageControl>("UniPageControl2");
   UniPageControl2->setAlign(web::Align::Client);
@@ -157,15 +160,15 @@ void TMainForm::buildShell() {
 
 void TMainForm::buildMonthStateBar() {
   MonthStateLabel = unipanel4->add<web::Label>("MonthStateLabel", "");
-  MonthStateLabel->setBounds(16, 92, 112, 20);
+  MonthStateLabel->setBounds(16, 90, 112, 20);
   MonthCloseButton = unipanel4->add<web::Button>("MonthCloseButton", "ปิดเดือน");
-  MonthCloseButton->setBounds(132, 86, 70, 32);
+  MonthCloseButton->setBounds(132, 84, 70, 32);
   MonthCloseButton->OnClick = [this](web::Component* sender) { MonthCloseButtonClick(sender); };
   MonthReopenButton = unipanel4->add<web::Button>("MonthReopenButton", "เปิดเดือน");
-  MonthReopenButton->setBounds(206, 86, 80, 32);
+  MonthReopenButton->setBounds(206, 84, 80, 32);
   MonthReopenButton->OnClick = [this](web::Component* sender) { MonthReopenButtonClick(sender); };
   MonthReopenReason = unipanel4->add<web::Edit>("MonthReopenReason");
-  MonthReopenReason->setBounds(290, 88, 140, 28);
+  MonthReopenReason->setBounds(290, 86, 140, 28);
   MonthReopenReason->setEmptyText("เหตุผลที่เปิดเดือน");
   // The label follows the picker, before any search.
   UniDateTimePicker1->OnChange = [this](web::Component*) { showMonthState(); };

@@ -24,7 +24,9 @@ class StoredPasswordBox;
 class TUniMainModule;
 namespace workspace {
 class ChangeTrail;
-}
+class MonthCopy;
+class RowList;
+}  // namespace workspace
 
 // The workspace of a signed-in session: month search, personnel register,
 // item catalogue, monthly entry lists and the pay slip print. Each page is
@@ -235,6 +237,36 @@ class TMainForm : public web::Form {
   static constexpr const char* kNoCatalogueItemMessage = "กรุณาเลือกรายการในหน้าข้อมูลรายการก่อนบันทึก";
   // ---- end of per-item monthly entries ----
 
+  // ---- month-end tools on the month bar (month_copy_dialog.cpp,
+  // pay_day_checks_dialog.cpp) ----
+  // Copies the lines of the month before the picker's month into it, for the
+  // group's persons, after the user chose the items in the copy panel.
+  web::Button* MonthCopyButton = nullptr;
+  web::Panel* MonthCopyPanel = nullptr;
+  web::Label* MonthCopyTitle = nullptr;
+  // The items with lines in the month copied from: tick, code, name, number
+  // of lines and total.
+  web::DBGrid* MonthCopyGrid = nullptr;
+  workspace::RowList* MonthCopyItems = nullptr;
+  data::DataSource* MonthCopyItemsSource = nullptr;
+  // Ticks or unticks the current item; the row editor does it too.
+  web::Button* MonthCopyToggle = nullptr;
+  web::Label* MonthCopyHint = nullptr;
+  web::Button* MonthCopyRun = nullptr;
+  web::Button* MonthCopyCancel = nullptr;
+  // The copy itself; its hooks are where a closed month is refused and the
+  // copied lines are recorded.
+  workspace::MonthCopy* MonthCopier = nullptr;
+  // Lists what to put right before the picker's month is paid.
+  web::Button* PayDayChecksButton = nullptr;
+  web::Panel* PayDayChecksPanel = nullptr;
+  web::Label* PayDayChecksTitle = nullptr;
+  web::DBGrid* PayDayChecksGrid = nullptr;
+  workspace::RowList* PayDayFindings = nullptr;
+  data::DataSource* PayDayFindingsSource = nullptr;
+  web::Button* PayDayChecksClose = nullptr;
+  // ---- end of month-end tools ----
+
  private:
   // ---- shell handlers ----
   // Creates a data object (query, data source) that lives as long as the
@@ -319,4 +351,22 @@ class TMainForm : public web::Form {
   void UniQuery9BeforePost(data::Dataset& dataSet);
   void UniQuery9AfterPost(data::Dataset& dataSet);
   // ---- end of per-item entries handlers ----
+
+  // ---- month-end tools handlers ----
+  void buildMonthCopy();
+  void buildPayDayChecks();
+  // Refuses a month-end tool while the register or a list of lines holds a
+  // change not yet saved.
+  void refuseWhileAnythingUnsaved();
+  void MonthCopyButtonClick(web::Component* sender);
+  void MonthCopyRunClick(web::Component* sender);
+  void PayDayChecksButtonClick(web::Component* sender);
+  void PayDayFindingsAfterScroll(data::Dataset& dataSet);
+  // The months of the copy the panel offers, as month keys.
+  std::string copySourceMonth_;
+  std::string copyTargetMonth_;
+  // Set while the findings are put in the list: the list's own move to its
+  // first row is not a click on a finding.
+  bool fillingFindings_ = false;
+  // ---- end of month-end tools handlers ----
 };
