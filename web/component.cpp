@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "web/form.h"
+
 namespace web {
 namespace {
 
@@ -142,6 +144,14 @@ void Component::clearChanges() {
 void Component::syncTree() {
   sync();
   for (auto& child : children_) child->syncTree();
+}
+
+const data::FormatSettings& Component::formatSettings() const {
+  const Component* root = this;
+  while (root->parent_) root = root->parent_;
+  if (const auto* form = dynamic_cast<const Form*>(root)) return form->formatSettings();
+  static const data::FormatSettings kThai;
+  return kThai;
 }
 
 void Component::handleEvent(const std::string&, const Json&) {}

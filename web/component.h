@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/format.h"
 #include "web/property_keys.h"
 
 namespace web {
@@ -100,6 +101,10 @@ class Component {
   // what it shows (data-bound components read their data here), before the
   // session renders or collects changes.
   void syncTree();
+
+  // How the session that shows this component formats numbers, amounts and
+  // dates: its form's settings (the Thai defaults outside a shown form).
+  const data::FormatSettings& formatSettings() const;
 
   // Runs an event that the browser raised on this component. Unknown events
   // are ignored; handlers' exceptions pass to the caller.

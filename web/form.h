@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/format.h"
 #include "web/component.h"
 #include "web/events.h"
 #include "web/message_box.h"
@@ -24,6 +25,10 @@ class Form : public Component {
   void setModalResult(int result) { modalResult_ = result; }
   int modalResult() const { return modalResult_; }
 
+  // How the session that shows the form formats numbers, amounts and dates;
+  // the Thai defaults while no session shows it.
+  const data::FormatSettings& formatSettings() const;
+
   // Called once after the framework has built and shown the form.
   NotifyEvent OnCreate;
   // Called for key presses that the browser reports for the form.
@@ -37,7 +42,10 @@ class Form : public Component {
   void renderExtra(Json& node) const override;
 
  private:
+  // The session hands the form its settings when it shows the form.
+  friend class Session;
   int modalResult_ = mrNone;
+  const data::FormatSettings* formatSettings_ = nullptr;
 };
 
 // The first form of every session; closing it with mrOk opens the main form.

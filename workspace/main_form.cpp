@@ -145,7 +145,7 @@ void TMainForm::buildShell() {
 }
 
 std::string TMainForm::monthKey() const {
-  return data::formatDateTime("yyyymm", UniDateTimePicker1->date());
+  return data::formatDateTime("yyyymm", UniDateTimePicker1->date(), module_->formatSettings());
 }
 
 void TMainForm::UniFormCreate(web::Component*) {
