@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "web/form.h"
-
 namespace web {
 namespace {
 
@@ -149,7 +147,7 @@ void Component::syncTree() {
 const data::FormatSettings& Component::formatSettings() const {
   const Component* root = this;
   while (root->parent_) root = root->parent_;
-  if (const auto* form = dynamic_cast<const Form*>(root)) return form->formatSettings();
+  if (const data::FormatSettings* shown = root->sessionFormatSettings()) return *shown;
   static const data::FormatSettings kThai;
   return kThai;
 }

@@ -128,6 +128,8 @@ class Component {
   virtual void renderExtra(Json& node) const;
   // Lets a kind add changes that are not plain properties.
   virtual void collectExtra(Json& ops);
+  // The settings of the session that shows this root, if one does (a form's).
+  virtual const data::FormatSettings* sessionFormatSettings() const { return nullptr; }
 
  private:
   void adopt(std::unique_ptr<Component> child);

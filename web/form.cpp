@@ -4,11 +4,6 @@ namespace web {
 
 Form::Form(std::string name) : Component(std::move(name), "form") {}
 
-const data::FormatSettings& Form::formatSettings() const {
-  static const data::FormatSettings kThai;
-  return formatSettings_ ? *formatSettings_ : kThai;
-}
-
 void Form::setClientSize(int width, int height) {
   setProp("clientWidth", width);
   setProp("clientHeight", height);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/format.h"
 #include "web/component.h"
 #include "web/events.h"
 #include "web/message_box.h"
@@ -25,10 +24,6 @@ class Form : public Component {
   void setModalResult(int result) { modalResult_ = result; }
   int modalResult() const { return modalResult_; }
 
-  // How the session that shows the form formats numbers, amounts and dates;
-  // the Thai defaults while no session shows it.
-  const data::FormatSettings& formatSettings() const;
-
   // Called once after the framework has built and shown the form.
   NotifyEvent OnCreate;
   // Called for key presses that the browser reports for the form.
@@ -40,6 +35,7 @@ class Form : public Component {
 
  protected:
   void renderExtra(Json& node) const override;
+  const data::FormatSettings* sessionFormatSettings() const override { return formatSettings_; }
 
  private:
   // The session hands the form its settings when it shows the form.
