@@ -85,7 +85,8 @@ void printSlips(benchmark::State& state) {
     report.loadFromFile(templateFile);
     data.bind(report);
     std::vector<std::string> errors;
-    if (!report.prepare() || !report::exportPdf(report.prepared(), outputFile(), pdf, errors)) {
+    if (!report.prepare(data::FormatSettings{}) ||
+        !report::exportPdf(report.prepared(), outputFile(), pdf, errors)) {
       state.SkipWithError("print failed");
       break;
     }
@@ -105,7 +106,7 @@ void BM_PrepareSlips(benchmark::State& state) {
   report.loadFromFile(sourceDir() / "files/report/salary.fr3");
   data.bind(report);
   for (auto _ : state) {
-    if (!report.prepare()) state.SkipWithError("prepare failed");
+    if (!report.prepare(data::FormatSettings{})) state.SkipWithError("prepare failed");
   }
   state.counters["slips/s"] =
       benchmark::Counter(double(kPersons) * state.iterations(), benchmark::Counter::kIsRate);

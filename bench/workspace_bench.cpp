@@ -179,7 +179,8 @@ Timing engineTiming(Installation& installation) {
   report::Report report;
   report.loadFromFile(installation.files() / "report" / "salary.fr3");
   payslip::bindSlipData(report, a, b, c, data::DateTime::date(2022, 7, 20));
-  if (!report.prepare() || !report.exportToPdf(out, pdf)) std::fprintf(stderr, "engine failed\n");
+  if (!report.prepare(data::FormatSettings{}) || !report.exportToPdf(out, pdf))
+    std::fprintf(stderr, "engine failed\n");
   const Timing timing{secondsSince(start), cpuSince(cpuStart),
                       workspace_test::statementsRun() - statementsBefore};
   std::filesystem::remove(out);
@@ -215,11 +216,13 @@ void writeSlipsHtml(Installation& installation, const std::filesystem::path& htm
         << "\"><h1>บัญชีเงินเดือน รายการรับจ่ายบุคคล<br>ประจำเดือน กรกฎาคม 2565</h1>"
         << "<table><tr><th>ลำดับ</th><th>เงินได้</th><th>จำนวนเงิน</th></tr>" << income
         << "<tr><td></td><td>รวมเงินได้</td><td class=\"m\">"
-        << data::formatNumber("%2.2n", incomeTotal) << "</td></tr></table>"
+        << data::formatNumber("%2.2n", incomeTotal, data::FormatSettings{}) << "</td></tr></table>"
         << "<table><tr><th>ลำดับ</th><th>รายการหัก</th><th>จำนวนเงิน</th></tr>" << deductions
         << "<tr><td></td><td>รวมรายการหัก</td><td class=\"m\">"
-        << data::formatNumber("%2.2n", deductionTotal) << "</td></tr></table><p>คงเหลือ "
-        << data::formatNumber("%2.2n", incomeTotal - deductionTotal) << "</p></div>\n";
+        << data::formatNumber("%2.2n", deductionTotal, data::FormatSettings{})
+        << "</td></tr></table><p>คงเหลือ "
+        << data::formatNumber("%2.2n", incomeTotal - deductionTotal, data::FormatSettings{})
+        << "</p></div>\n";
   };
   for (lines.first(); !lines.eof(); lines.next()) {
     if (lines.value("code").asText() != code) {
@@ -236,7 +239,7 @@ void writeSlipsHtml(Installation& installation, const std::filesystem::path& htm
     std::string& rows = isIncome ? income : deductions;
     rows += "<tr><td>" + std::to_string(isIncome ? ++incomeLine : ++deductionLine) + "</td><td>" +
             lines.value("lname").asText() + "</td><td class=\"m\">" +
-            data::formatNumber("%2.2n", money) + "</td></tr>";
+            data::formatNumber("%2.2n", money, data::FormatSettings{}) + "</td></tr>";
     (isIncome ? incomeTotal : deductionTotal) += money;
   }
   flush();

@@ -8,9 +8,6 @@ namespace data {
 
 namespace {
 
-// Written once at start-up, before any session runs; read-only afterwards.
-FormatSettings currentSettings;
-
 struct Magnitude {
   bool negative;
   unsigned long long whole;
@@ -58,14 +55,6 @@ std::string grouped(unsigned long long whole, const std::string& separator) {
 }
 
 }  // namespace
-
-const FormatSettings& formatSettings() {
-  return currentSettings;
-}
-
-void setFormatSettings(const FormatSettings& settings) {
-  currentSettings = settings;
-}
 
 std::string formatFloat(std::string_view pattern, Currency value, const FormatSettings& settings) {
   // Split the picture into the number part and the literal text around it.

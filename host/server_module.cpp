@@ -17,7 +17,6 @@ void TUniServerModule::firstInit(const std::filesystem::path& programFile) {
   if (std::filesystem::is_regular_file(settingsFilePath(), ec)) {
     applyServerSettingsFile(settingsFilePath(), *this);
   }
-  data::setFormatSettings(formatSettings);
   logFontStandIns();
 }
 

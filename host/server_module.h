@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/format.h"
 #include "session/session_settings.h"
 #include "web/attempt_throttle.h"
 #include "web/server_module.h"
@@ -22,7 +21,6 @@ class TUniServerModule : public web::ServerModule {
 
   // What every session's module is made with (see register_classes.cpp).
   SessionSettings sessionSettings;
-  data::FormatSettings formatSettings;
   // Failed sign-ins per login name and per client address, shared by every
   // session through sessionSettings (guards itself).
   web::AttemptThrottle signInThrottle;

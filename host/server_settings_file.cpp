@@ -85,9 +85,9 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   ssl.read("keyFile", s.ssl.keyFile);
   ssl.read("rootCertFile", s.ssl.rootCertFile);
   const Reader format = r.section("format");
-  format.read("thousandSeparator", module.formatSettings.thousandSeparator);
-  format.read("decimalSeparator", module.formatSettings.decimalSeparator);
-  format.read("currencyString", module.formatSettings.currencyString);
+  format.read("thousandSeparator", module.settings.formatSettings.thousandSeparator);
+  format.read("decimalSeparator", module.settings.formatSettings.decimalSeparator);
+  format.read("currencyString", module.settings.formatSettings.currencyString);
   SessionSettings& session = module.sessionSettings;
   r.read("odbcDriver", session.odbcDriver);
   const Reader connection = r.section("connection");

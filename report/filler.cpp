@@ -12,21 +12,24 @@ namespace {
 
 constexpr double kFitTolerance = 0.01;  // units; absorbs rounding of the template's figures
 
-// Turns a value into the text that prints, applying the object's display format.
-std::string displayText(const data::Value& value, const DisplayFormat& format) {
+// Turns a value into the text that prints, applying the object's display
+// format in the settings' conventions.
+std::string displayText(const data::Value& value, const DisplayFormat& format,
+                        const data::FormatSettings& settings) {
   using data::FieldType;
   FieldType kind = value.kind();
   if (format.kind == DisplayFormat::Kind::Numeric &&
       (kind == FieldType::Currency || kind == FieldType::Integer || kind == FieldType::Float)) {
     data::Currency amount =
         kind == FieldType::Float ? data::Currency::fromDouble(value.asFloat()) : value.asCurrency();
-    return data::formatNumber(format.pattern, amount);
+    return data::formatNumber(format.pattern, amount, settings);
   }
   if (format.kind == DisplayFormat::Kind::DateTime && kind == FieldType::DateTime) {
-    return data::formatDateTime(format.pattern, value.asDateTime());
+    return data::formatDateTime(format.pattern, value.asDateTime(), settings);
   }
-  if (kind == FieldType::DateTime) return data::formatDateTime("dd/mm/yyyy", value.asDateTime());
-  if (kind == FieldType::Currency) return data::formatNumber("%0.2n", value.asCurrency());
+  if (kind == FieldType::DateTime)
+    return data::formatDateTime("dd/mm/yyyy", value.asDateTime(), settings);
+  if (kind == FieldType::Currency) return data::formatNumber("%0.2n", value.asCurrency(), settings);
   return value.asText();
 }
 
@@ -43,8 +46,9 @@ class Filler : public ExpressionContext {
  public:
   Filler(const std::shared_ptr<const Design>& design,
          const std::map<std::string, DataSet*, std::less<>>& dataSets,
-         const std::function<void(const std::string&, data::Value&)>& callback, PreparedReport& out)
-      : design_(*design), dataSets_(dataSets), callback_(callback), out_(out) {
+         const std::function<void(const std::string&, data::Value&)>& callback,
+         const data::FormatSettings& settings, PreparedReport& out)
+      : design_(*design), dataSets_(dataSets), callback_(callback), settings_(settings), out_(out) {
     out_.design = design;
   }
 
@@ -233,7 +237,7 @@ class Filler : public ExpressionContext {
       item.fixed = parsed.isFixed();
       for (const auto& segment : parsed.segments) {
         if (segment.expr) {
-          item.content += displayText(evaluate(*segment.expr, *this), text.format);
+          item.content += displayText(evaluate(*segment.expr, *this), text.format, settings_);
         } else {
           item.content += segment.literal;
         }
@@ -253,6 +257,7 @@ class Filler : public ExpressionContext {
   const Design& design_;
   const std::map<std::string, DataSet*, std::less<>>& dataSets_;
   const std::function<void(const std::string&, data::Value&)>& callback_;
+  const data::FormatSettings& settings_;
   PreparedReport& out_;
 
   std::unordered_map<const TextObject*, TextTemplate> texts_;
@@ -272,8 +277,8 @@ class Filler : public ExpressionContext {
 void fillReport(const std::shared_ptr<const Design>& design,
                 const std::map<std::string, DataSet*, std::less<>>& dataSets,
                 const std::function<void(const std::string&, data::Value&)>& callback,
-                PreparedReport& out) {
-  Filler(design, dataSets, callback, out).run();
+                const data::FormatSettings& settings, PreparedReport& out) {
+  Filler(design, dataSets, callback, settings, out).run();
 }
 
 }  // namespace report

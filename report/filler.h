@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "data/format.h"
 #include "report/data_set.h"
 #include "report/design.h"
 #include "report/page_model.h"
@@ -17,10 +18,11 @@ namespace report {
 // holds the sub-report, and when rows are left over the band prints again on
 // a new page for the same master row, the rows continuing there. A page left
 // in the middle of a master row gets no footer: the sums carry over, so the
-// totals print once, after the row's last line. Throws on the first error.
+// totals print once, after the row's last line. Amounts and dates print in
+// the settings' conventions. Throws on the first error.
 void fillReport(const std::shared_ptr<const Design>& design,
                 const std::map<std::string, DataSet*, std::less<>>& dataSets,
                 const std::function<void(const std::string&, data::Value&)>& callback,
-                PreparedReport& out);
+                const data::FormatSettings& settings, PreparedReport& out);
 
 }  // namespace report

@@ -22,7 +22,7 @@ void Report::setDataSet(const std::string& name, DataSet* dataSet) {
   dataSets_[name] = dataSet;
 }
 
-bool Report::prepare() {
+bool Report::prepare(const data::FormatSettings& settings) {
   prepared_ = {};
   if (!design_) {
     // The load's own error, naming the template, stays the one reported.
@@ -31,7 +31,7 @@ bool Report::prepare() {
   }
   errors_.clear();
   try {
-    fillReport(design_, dataSets_, callback_, prepared_);
+    fillReport(design_, dataSets_, callback_, settings, prepared_);
     return true;
   } catch (const std::exception& e) {
     errors_.push_back(e.what());

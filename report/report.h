@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/format.h"
 #include "data/value.h"
 #include "report/data_set.h"
 #include "report/design.h"
@@ -42,8 +43,9 @@ class Report {
   // pages of any previous preparation and the error list. Walking a master
   // data set moves its cursor; it is left past its last row. Stops at the
   // first error, keeping the pages built before it; returns false then or
-  // when no template is loaded.
-  bool prepare();
+  // when no template is loaded. Amounts and dates print in the settings'
+  // conventions (the session's, for a print of a session).
+  bool prepare(const data::FormatSettings& settings);
   const PreparedReport& prepared() const { return prepared_; }
 
   // Writes the prepared pages to a PDF file; false, with what failed added

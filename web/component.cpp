@@ -144,6 +144,14 @@ void Component::syncTree() {
   for (auto& child : children_) child->syncTree();
 }
 
+const data::FormatSettings& Component::formatSettings() const {
+  const Component* root = this;
+  while (root->parent_) root = root->parent_;
+  if (const data::FormatSettings* shown = root->sessionFormatSettings()) return *shown;
+  static const data::FormatSettings kThai;
+  return kThai;
+}
+
 void Component::handleEvent(const std::string&, const Json&) {}
 
 const Json& Component::prop(const std::string& key) const {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/format.h"
 #include "web/property_keys.h"
 
 namespace web {
@@ -101,6 +102,10 @@ class Component {
   // session renders or collects changes.
   void syncTree();
 
+  // How the session that shows this component formats numbers, amounts and
+  // dates: its form's settings (the Thai defaults outside a shown form).
+  const data::FormatSettings& formatSettings() const;
+
   // Runs an event that the browser raised on this component. Unknown events
   // are ignored; handlers' exceptions pass to the caller.
   virtual void handleEvent(const std::string& event, const Json& args);
@@ -123,6 +128,8 @@ class Component {
   virtual void renderExtra(Json& node) const;
   // Lets a kind add changes that are not plain properties.
   virtual void collectExtra(Json& ops);
+  // The settings of the session that shows this root, if one does (a form's).
+  virtual const data::FormatSettings* sessionFormatSettings() const { return nullptr; }
 
  private:
   void adopt(std::unique_ptr<Component> child);

@@ -1,7 +1,5 @@
 #include "web/data_link.h"
 
-#include "data/format.h"
-
 namespace web {
 
 void DataLink::bind(data::DataSource* source) {
@@ -57,34 +55,34 @@ const char* stateName(data::DatasetState state) {
   return "inactive";
 }
 
-std::string displayText(const data::Value& value) {
+std::string displayText(const data::Value& value, const data::FormatSettings& settings) {
   if (value.isNull()) return {};
   switch (value.kind()) {
     case data::FieldType::Currency:
-      return data::formatFloat("#,##0.00", value.asCurrency());
+      return data::formatFloat("#,##0.00", value.asCurrency(), settings);
     case data::FieldType::Float:
-      return data::formatFloat("#,##0.00", data::Currency::fromDouble(value.asFloat()));
+      return data::formatFloat("#,##0.00", data::Currency::fromDouble(value.asFloat()), settings);
     case data::FieldType::Boolean:
       return value.asBool() ? "✓" : "";
     case data::FieldType::DateTime: {
       const data::DateTime d = value.asDateTime();
       const bool timeless = d.hour == 0 && d.minute == 0 && d.second == 0;
-      return data::formatDateTime(timeless ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn", d);
+      return data::formatDateTime(timeless ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn", d, settings);
     }
     default:
       return value.asText();
   }
 }
 
-std::string editText(const data::Value& value) {
+std::string editText(const data::Value& value, const data::FormatSettings& settings) {
   if (value.isNull()) return {};
   switch (value.kind()) {
     case data::FieldType::Currency:
-      return data::formatFloat("0.00", value.asCurrency());
+      return data::formatFloat("0.00", value.asCurrency(), settings);
     case data::FieldType::Float:
-      return data::formatFloat("0.00", data::Currency::fromDouble(value.asFloat()));
+      return data::formatFloat("0.00", data::Currency::fromDouble(value.asFloat()), settings);
     default:
-      return displayText(value);
+      return displayText(value, settings);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data/data_source.h"
+#include "data/format.h"
 
 namespace web {
 
@@ -53,11 +54,11 @@ bool mayEdit(const data::DataSource* source, std::string_view field);
 const char* stateName(data::DatasetState state);
 
 // A value as a cell or box shows it: amounts with two decimals, dates as
-// dd/mm/yyyy, yes/no as a tick, null as nothing.
-std::string displayText(const data::Value& value);
+// dd/mm/yyyy, yes/no as a tick, null as nothing, in the session's settings.
+std::string displayText(const data::Value& value, const data::FormatSettings& settings);
 
 // A value as a row editor offers it for typing: amounts with two decimals and
 // no thousands separators, so that the text reads back as the same amount.
-std::string editText(const data::Value& value);
+std::string editText(const data::Value& value, const data::FormatSettings& settings);
 
 }  // namespace web

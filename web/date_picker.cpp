@@ -83,7 +83,7 @@ void DateTimePicker::pick(const data::DateTime& date) {
   publish(true);
   // The shown text may differ from what the browser had (another day of the
   // same month shows the same text), so it is always sent back.
-  setProp("text", data::formatDateTime(format_, date_));
+  setProp("text", shownText());
   if (OnChange) OnChange(this);
 }
 
@@ -94,7 +94,7 @@ bool DateTimePicker::type(const std::string& text) {
     refuseTyped(text);
     return false;
   }
-  if (data::formatDateTime(format_, *date) != data::formatDateTime(format_, date_)) pick(*date);
+  if (data::formatDateTime(format_, *date, formatSettings()) != shownText()) pick(*date);
   return true;
 }
 
@@ -102,7 +102,7 @@ void DateTimePicker::refuseTyped(const std::string& text) {
   // The box holds the typed text: it is recorded as the browser's, so that
   // the last date's text differs from it and is sent back.
   setPropFromClient("text", text);
-  setProp("text", data::formatDateTime(format_, date_));
+  setProp("text", shownText());
   MessageDlg(format_.find('d') == std::string::npos ? kBadMonth : kBadDate, mtWarning, {mbOK});
 }
 
@@ -113,7 +113,17 @@ void DateTimePicker::publish(bool fromClient) {
   } else {
     setProp("date", iso);
   }
-  setProp("text", data::formatDateTime(format_, date_));
+  setProp("text", shownText());
+}
+
+std::string DateTimePicker::shownText() const {
+  return data::formatDateTime(format_, date_, formatSettings());
+}
+
+void DateTimePicker::sync() {
+  // Made before its form was shown, the box wrote its text with the default
+  // settings; the session's own may name the months otherwise.
+  setProp("text", shownText());
 }
 
 void DateTimePicker::handleEvent(const std::string& event, const Json& args) {

@@ -33,7 +33,12 @@ class DateTimePicker : public Component {
   bool type(const std::string& text);
   void handleEvent(const std::string& event, const Json& args) override;
 
+ protected:
+  void sync() override;
+
  private:
+  // The date as the box shows it, in its picture and its session's settings.
+  std::string shownText() const;
   void publish(bool fromClient);
   void refuseTyped(const std::string& text);
   data::DateTime date_;

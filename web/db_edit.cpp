@@ -15,7 +15,7 @@ void DBEdit::sync() {
   data::Dataset* ds = link_.dataset();
   if (!dataField_.empty()) {
     const bool bound = ds && ds->active() && ds->recNo() > 0 && ds->fieldIndex(dataField_) >= 0;
-    setProp("text", bound ? displayText(ds->value(dataField_)) : "");
+    setProp("text", bound ? displayText(ds->value(dataField_), formatSettings()) : "");
   }
   setProp("readOnly", !canStore() && !dataField_.empty());
 }

@@ -39,12 +39,12 @@ GridColumn* DBGrid::columnByField(std::string_view fieldName) {
 }
 
 void DBGrid::setColumnFilter(GridColumn& column, Edit* box) {
-  column.filter = box;
+  column.filter_ = box;
   // The column lives as long as the grid (columns never move), so the box
   // may hold it; OnColumnFilter is read at each change, set before or after.
   GridColumn* target = &column;
   box->OnChange = [this, target](Component*) {
-    if (OnColumnFilter) OnColumnFilter(this, *target, data::Value(target->filter->text()));
+    if (OnColumnFilter) OnColumnFilter(this, *target, data::Value(target->filter_->text()));
   };
 }
 
@@ -69,7 +69,7 @@ void DBGrid::publishColumns() {
     if (c.keepsWidth) col["keep"] = true;
     if (!c.titleColor.empty()) col["titleColor"] = c.titleColor;
     if (!c.cellColor.empty()) col["cellColor"] = c.cellColor;
-    if (c.filter) col["filter"] = c.filter->id();
+    if (c.filter_) col["filter"] = c.filter_->id();
     if (c.editor) col["editor"] = c.editor->id();
     if (publishedChecks_[i]) col["check"] = true;
     cols.push_back(std::move(col));
@@ -84,12 +84,13 @@ Json DBGrid::buildRows() {
   std::vector<int> indexes;
   for (auto& c : columns_) indexes.push_back(ds->fieldIndex(c.fieldName));
   const bool summary = propBool("summary", false);
+  const data::FormatSettings& settings = formatSettings();
   summaryFailed_ = false;
   for (int r = 0; r < ds->recordCount(); ++r) {
     Json cells = Json::array();
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const data::Value v = indexes[i] >= 0 ? ds->valueAt(r, indexes[i]) : data::Value();
-      cells.push_back(displayText(v));
+      cells.push_back(displayText(v, settings));
       if (summary && !summaryFailed_ && columns_[i].showSummary && OnColumnSummary) {
         // A failing handler ends this build of the summary row: the user
         // gets one error box, not one per row.
@@ -110,10 +111,11 @@ Json DBGrid::currentValues() {
   Json values = Json::object();
   data::Dataset* ds = link_.dataset();
   if (!ds || ds->recNo() == 0) return values;
+  const data::FormatSettings& settings = formatSettings();
   for (auto& c : columns_) {
     const int index = ds->fieldIndex(c.fieldName);
-    const std::string shown = index >= 0 ? displayText(ds->value(index)) : "";
-    values[c.fieldName] = index >= 0 ? editText(ds->value(index)) : "";
+    const std::string shown = index >= 0 ? displayText(ds->value(index), settings) : "";
+    values[c.fieldName] = index >= 0 ? editText(ds->value(index), settings) : "";
     if (const auto typed = refused_.find(c.fieldName); typed != refused_.end()) {
       values[c.fieldName] = typed->second;
       continue;
@@ -185,9 +187,10 @@ void DBGrid::sync() {
     // Only the current row's cells changed.
     if (ds && ds->recNo() > 0) {
       Json cells = Json::array();
+      const data::FormatSettings& settings = formatSettings();
       for (auto& c : columns_) {
         const int index = ds->fieldIndex(c.fieldName);
-        cells.push_back(index >= 0 ? displayText(ds->value(index)) : "");
+        cells.push_back(index >= 0 ? displayText(ds->value(index), settings) : "");
       }
       if (ds->recNo() - 1 < static_cast<int>(sent_["rows"].size())) {
         sent_["rows"][ds->recNo() - 1] = cells;
@@ -269,7 +272,7 @@ void DBGrid::sortBy(const std::string& fieldName, bool descending, bool addToOrd
 
 void DBGrid::clearFilters() {
   for (auto& c : columns_) {
-    if (c.filter) c.filter->setText("");
+    if (c.filter_) c.filter_->setText("");
   }
   if (OnClearFilters) OnClearFilters(this);
 }
@@ -313,7 +316,7 @@ void DBGrid::applyValue(data::Dataset& ds, GridColumn& column, const Json& value
   if (!value.is_string()) return;
   const std::string text = value.get<std::string>();
   if (index < 0) return;
-  if (editText(ds.value(index)) == text) return;
+  if (editText(ds.value(index), formatSettings()) == text) return;
   if (LookupRelation::ofLookupField(ds, column.fieldName)) {
     applyTypedLookup(ds, column, text);
     return;
@@ -347,8 +350,8 @@ void DBGrid::applyTypedLookup(data::Dataset& ds, GridColumn& column, const std::
   const auto relation = LookupRelation::ofLookupField(ds, column.fieldName);
   if (!relation) return;
   const int index = ds.fieldIndex(column.fieldName);
-  if (index >= 0 && editText(ds.value(index)) == text) return;
-  const std::optional<data::Value> key = relation->keyOf(text);
+  if (index >= 0 && editText(ds.value(index), formatSettings()) == text) return;
+  const std::optional<data::Value> key = relation->keyOf(text, formatSettings());
   if (key && mayEdit(dataSource(), relation->storeField)) {
     dataSource()->setFieldValue(relation->storeField, *key);
   }

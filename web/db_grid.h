@@ -25,7 +25,8 @@ struct CellAttribs {
 };
 
 // One column of a data-bound grid.
-struct GridColumn {
+class GridColumn {
+ public:
   std::string fieldName;
   std::string title;
   int width = 80;
@@ -38,9 +39,6 @@ struct GridColumn {
   bool flex = false;
   // Never narrowed to fit a narrow grid: amounts and codes must stay whole.
   bool keepsWidth = false;
-  // A filter box shown in the column's header (a child of the grid); set
-  // through DBGrid::setColumnFilter, which connects it.
-  Edit* filter = nullptr;
   // The editor of the row editor; a text box when null. A look-up box over
   // a look-up field takes its list, key and key field from the dataset's
   // declaration of that field. Without an editor, a look-up field's typed
@@ -55,6 +53,15 @@ struct GridColumn {
   bool showSummary = false;
   // A value the summary handlers keep between calls; null between builds.
   data::Value auxValue;
+
+  // The filter box shown in the column's header (a child of the grid), or
+  // null.
+  Edit* filter() const { return filter_; }
+
+ private:
+  // Given only through DBGrid::setColumnFilter, which connects the box.
+  friend class DBGrid;
+  Edit* filter_ = nullptr;
 };
 
 // A grid over a data source: all rows at once, a current row, column filters,

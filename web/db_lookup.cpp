@@ -36,7 +36,7 @@ void DBLookupComboBox::sync() {
     sentShown_ = shown;
     Json items = Json::array();
     if (rel) {
-      for (const LookupEntry& entry : rel->entries()) {
+      for (const LookupEntry& entry : rel->entries(formatSettings())) {
         items.push_back({{"key", entry.key.asText()}, {"text", entry.text}});
       }
     }

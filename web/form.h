@@ -35,9 +35,13 @@ class Form : public Component {
 
  protected:
   void renderExtra(Json& node) const override;
+  const data::FormatSettings* sessionFormatSettings() const override { return formatSettings_; }
 
  private:
+  // The session hands the form its settings when it shows the form.
+  friend class Session;
   int modalResult_ = mrNone;
+  const data::FormatSettings* formatSettings_ = nullptr;
 };
 
 // The first form of every session; closing it with mrOk opens the main form.

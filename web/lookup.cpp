@@ -12,7 +12,7 @@ std::optional<LookupRelation> LookupRelation::ofLookupField(const data::Dataset&
       def->lookupDataset, def->lookupKeyField, {def->lookupResultField}, def->keyField};
 }
 
-std::vector<LookupEntry> LookupRelation::entries() const {
+std::vector<LookupEntry> LookupRelation::entries(const data::FormatSettings& settings) const {
   std::vector<LookupEntry> out;
   if (!list || !list->active()) return out;
   const int keyIndex = list->fieldIndex(listKeyField);
@@ -25,15 +25,16 @@ std::vector<LookupEntry> LookupRelation::entries() const {
     for (int index : shown) {
       if (index < 0) continue;
       if (!entry.text.empty()) entry.text += " - ";
-      entry.text += displayText(list->valueAt(r, index));
+      entry.text += displayText(list->valueAt(r, index), settings);
     }
     out.push_back(std::move(entry));
   }
   return out;
 }
 
-std::optional<data::Value> LookupRelation::keyOf(std::string_view text) const {
-  for (LookupEntry& entry : entries()) {
+std::optional<data::Value> LookupRelation::keyOf(std::string_view text,
+                                                 const data::FormatSettings& settings) const {
+  for (LookupEntry& entry : entries(settings)) {
     if (entry.text == text && !entry.key.isNull()) return std::move(entry.key);
   }
   return std::nullopt;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "data/format.h"
 #include "data/value.h"
 
 namespace web {
@@ -32,14 +33,16 @@ struct LookupRelation {
   static std::optional<LookupRelation> ofLookupField(const data::Dataset& dataset,
                                                      std::string_view field);
 
-  // The list's rows in list order; empty while the list is closed.
-  std::vector<LookupEntry> entries() const;
+  // The list's rows in list order, their texts in the settings; empty while
+  // the list is closed.
+  std::vector<LookupEntry> entries(const data::FormatSettings& settings) const;
   // Whether an entry of the list has this key (compared as text); a null key
   // is no entry.
   bool holds(const data::Value& key) const;
   // The key of the first entry, in list order, whose text equals the text
   // exactly (letter case included); nullopt when none does.
-  std::optional<data::Value> keyOf(std::string_view text) const;
+  std::optional<data::Value> keyOf(std::string_view text,
+                                   const data::FormatSettings& settings) const;
   // The key of the entry whose key, as text, equals the typed text with the
   // blanks around it dropped: a clerk types an item or person code and
   // means that entry. nullopt when no entry has that code.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "data/format.h"
 #include "web/server_log.h"
 
 namespace web {
@@ -51,6 +52,8 @@ struct ServerSettings {
   // The address of a reverse proxy whose forwarded-for header is believed;
   // empty: the connection's peer address is the client address.
   std::string trustedProxy;
+  // How numbers, amounts and dates show; every session is given these.
+  data::FormatSettings formatSettings;
 };
 
 // The process-wide server object the application derives its server module

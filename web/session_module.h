@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/format.h"
 #include "web/server_module.h"
 
 namespace web {
@@ -12,14 +13,20 @@ namespace web {
 // session shares live in the registry.
 class SessionModule {
  public:
-  // Keeps the server module, which outlives every session.
-  explicit SessionModule(ServerModule& server) : server_(server) {}
+  // Keeps the server module, which outlives every session, and takes the
+  // server's format settings as the session's own.
+  explicit SessionModule(ServerModule& server)
+      : server_(server), formatSettings_(server.settings.formatSettings) {}
   virtual ~SessionModule() = default;
   SessionModule(const SessionModule&) = delete;
   SessionModule& operator=(const SessionModule&) = delete;
 
   // The process's server module: folders, log and settings.
   ServerModule& server() const { return server_; }
+
+  // How this session shows numbers, amounts and dates: its forms' components
+  // and its handlers format with these.
+  const data::FormatSettings& formatSettings() const { return formatSettings_; }
 
   // Closing the browser page ends the session.
   bool TerminateOnBrowserClose = true;
@@ -29,6 +36,7 @@ class SessionModule {
 
  private:
   ServerModule& server_;
+  const data::FormatSettings formatSettings_;
 };
 
 }  // namespace web

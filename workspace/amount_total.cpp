@@ -19,8 +19,8 @@ void addToAmountTotal(data::Value& total, const data::Value& amount) {
   }
 }
 
-std::string amountTotalText(const data::Value& total) {
+std::string amountTotalText(const data::Value& total, const data::FormatSettings& settings) {
   if (total.kind() == data::FieldType::Text) return total.asText();
-  return data::formatSettings().currencyString + " " +
-         data::formatFloat("#,###.00 ", total.asCurrency());
+  return settings.currencyString + " " +
+         data::formatFloat("#,###.00 ", total.asCurrency(), settings);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "data/format.h"
 #include "data/value.h"
 
 // The running total of a grid's amount column, kept in the column's
@@ -10,5 +11,5 @@
 // and shows as a Thai text, so that the grid still sends its rows.
 void addToAmountTotal(data::Value& total, const data::Value& amount);
 
-// The total as the totals row shows it, "฿ 1,500.00 ".
-std::string amountTotalText(const data::Value& total);
+// The total as the totals row shows it in the settings, "฿ 1,500.00 ".
+std::string amountTotalText(const data::Value& total, const data::FormatSettings& settings);

@@ -90,10 +90,11 @@ web::DBLookupComboBox* addItemEditor(web::DBGrid* grid, const std::string& name,
   return box;
 }
 
-// A navigator in a bar above its grid.
+// A navigator in a bar above its grid; its delete question shows the amount
+// in the session's settings, which outlive the page.
 web::DBNavigator* addNavigatorBar(web::Component* parent, const std::string& barName,
                                   web::Panel*& bar, const std::string& name,
-                                  data::DataSource* source) {
+                                  data::DataSource* source, const data::FormatSettings& settings) {
   bar = parent->add<web::Panel>(barName);
   bar->setAlign(web::Align::Top);
   bar->setHeight(44);
@@ -102,9 +103,9 @@ web::DBNavigator* addNavigatorBar(web::Component* parent, const std::string& bar
   navigator->setBounds(4, 6, 300, 32);
   navigator->setDataSource(source);
   // The delete question names the line: its item and amount.
-  navigator->OnDescribeRow = [](const data::Dataset& line) {
+  navigator->OnDescribeRow = [&settings](const data::Dataset& line) {
     return line.value("lookupLcode").asText() + " " +
-           data::formatFloat("#,##0.00", line.value("money").asCurrency());
+           data::formatFloat("#,##0.00", line.value("money").asCurrency(), settings);
   };
   return navigator;
 }
@@ -164,7 +165,7 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   EntriesIncomePanel->setWidth(470);
   EntriesIncomePanel->setBorder(false);
   UniDBNavigator2 = addNavigatorBar(EntriesIncomePanel, "EntriesIncomeBar", EntriesIncomeBar,
-                                    "UniDBNavigator2", UniDataSource3);
+                                    "UniDBNavigator2", UniDataSource3, module_->formatSettings());
   UniDBGrid3 = addLinesGrid(EntriesIncomePanel, "UniDBGrid3", UniDataSource3);
   UniDBNavigator2->setGrid(UniDBGrid3);
   UniDBGrid3->setAlign(web::Align::Client);
@@ -185,8 +186,9 @@ void TMainForm::buildEntriesPage(web::TabSheet* page) {
   EntriesDeductionPanel = page->add<web::Panel>("EntriesDeductionPanel");
   EntriesDeductionPanel->setAlign(web::Align::Client);
   EntriesDeductionPanel->setBorder(false);
-  UniDBNavigator4 = addNavigatorBar(EntriesDeductionPanel, "EntriesDeductionBar",
-                                    EntriesDeductionBar, "UniDBNavigator4", UniDataSource4);
+  UniDBNavigator4 =
+      addNavigatorBar(EntriesDeductionPanel, "EntriesDeductionBar", EntriesDeductionBar,
+                      "UniDBNavigator4", UniDataSource4, module_->formatSettings());
   UniDBGrid4 = addLinesGrid(EntriesDeductionPanel, "UniDBGrid4", UniDataSource4);
   UniDBNavigator4->setGrid(UniDBGrid4);
   UniDBGrid4->setAlign(web::Align::Left);
@@ -313,7 +315,8 @@ void TMainForm::UniDBGrid3ColumnSummary(web::GridColumn& column, const data::Val
 
 void TMainForm::UniDBGrid3ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
                                               std::string& result) {
-  workspace::linesTotalText(column, attribs, result, "lookupLcode", "รวมรายได้: ");
+  workspace::linesTotalText(column, attribs, result, "lookupLcode",
+                            "รวมรายได้: ", module_->formatSettings());
 }
 
 void TMainForm::UniDBGrid4ColumnSummary(web::GridColumn& column, const data::Value& value) {
@@ -322,5 +325,6 @@ void TMainForm::UniDBGrid4ColumnSummary(web::GridColumn& column, const data::Val
 
 void TMainForm::UniDBGrid4ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
                                               std::string& result) {
-  workspace::linesTotalText(column, attribs, result, "lookupLcode", "รวมเงินหัก: ");
+  workspace::linesTotalText(column, attribs, result, "lookupLcode",
+                            "รวมเงินหัก: ", module_->formatSettings());
 }

@@ -108,12 +108,13 @@ void addToLinesTotal(web::GridColumn& column, const data::Value& amount) {
 }
 
 void linesTotalText(web::GridColumn& column, web::CellAttribs& attribs, std::string& result,
-                    std::string_view labelField, const char* label) {
+                    std::string_view labelField, const char* label,
+                    const data::FormatSettings& settings) {
   if (sameName(column.fieldName, labelField)) {
     result = label;
     attribs.font = {web::colors::kGreen, 0, true};
   } else if (sameName(column.fieldName, "money")) {
-    result = amountTotalText(column.auxValue);
+    result = amountTotalText(column.auxValue, settings);
     attribs.font = {web::colors::kNavy, 11, true};
   }
   column.auxValue = data::Value();

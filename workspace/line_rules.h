@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/connection.h"
+#include "data/format.h"
 #include "data/query.h"
 #include "data/value.h"
 #include "data/write_generator.h"
@@ -65,9 +66,10 @@ void styleLinesGrid(web::DBGrid& grid);
 void addToLinesTotal(web::GridColumn& column, const data::Value& amount);
 
 // The totals row of a lines grid: label under the column labelField, the
-// total under the amount column; each accumulator is emptied once its text
-// is made.
+// total under the amount column in the settings; each accumulator is emptied
+// once its text is made.
 void linesTotalText(web::GridColumn& column, web::CellAttribs& attribs, std::string& result,
-                    std::string_view labelField, const char* label);
+                    std::string_view labelField, const char* label,
+                    const data::FormatSettings& settings);
 
 }  // namespace workspace

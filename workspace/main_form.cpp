@@ -212,7 +212,7 @@ void TMainForm::MonthReopenButtonClick(web::Component*) {
 }
 
 std::string TMainForm::monthKey() const {
-  return data::formatDateTime("yyyymm", UniDateTimePicker1->date());
+  return data::formatDateTime("yyyymm", UniDateTimePicker1->date(), module_->formatSettings());
 }
 
 void TMainForm::UniFormCreate(web::Component*) {

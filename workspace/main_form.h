@@ -279,9 +279,11 @@ class TMainForm : public web::Form {
   }
   // The session's connection, on which every list of the form runs.
   data::Connection& connection() const { return *connection_; }
-  data::Connection* connection_ = nullptr;
+  // The context the form is made with, set by the constructor alone; the
+  // components and lists, built by the page builders, start out null.
+  data::Connection* const connection_;
   // The session module whose lists the person page presents.
-  TUniMainModule* module_ = nullptr;
+  TUniMainModule* const module_;
   std::vector<std::shared_ptr<void>> owned_;
   // Records every change of lines, persons and month states.
   std::unique_ptr<workspace::ChangeTrail> trail_;

@@ -76,9 +76,10 @@ void TMainForm::buildPerItemPage(web::TabSheet* page) {
   UniDBNavigator3->setBounds(4, 6, 300, 32);
   UniDBNavigator3->setDataSource(UniDataSource9);
   // The delete question names the line: its person and amount.
-  UniDBNavigator3->OnDescribeRow = [](const data::Dataset& line) {
+  UniDBNavigator3->OnDescribeRow = [this](const data::Dataset& line) {
     return line.value("LookupName").asText() + " " +
-           data::formatFloat("#,##0.00", line.value("money").asCurrency());
+           data::formatFloat("#,##0.00", line.value("money").asCurrency(),
+                             module_->formatSettings());
   };
 
   UniDBGrid5 = page->add<web::DBGrid>("UniDBGrid5");
@@ -193,5 +194,6 @@ void TMainForm::UniDBGrid5ColumnSummary(web::GridColumn& column, const data::Val
 
 void TMainForm::UniDBGrid5ColumnSummaryResult(web::GridColumn& column, web::CellAttribs& attribs,
                                               std::string& result) {
-  workspace::linesTotalText(column, attribs, result, "lookupName", "รวมจำนวนเงิน: ");
+  workspace::linesTotalText(column, attribs, result, "lookupName",
+                            "รวมจำนวนเงิน: ", module_->formatSettings());
 }

@@ -142,7 +142,7 @@ void TMainForm::UniBitBtn7Click(web::Component*) {
   payslip::bindSlipData(
       frxReport1, persons, income, deductions, [this] { return UniDateTimePicker1->date(); },
       module_->settings().organisationName);
-  const bool prepared = frxReport1.prepare();
+  const bool prepared = frxReport1.prepare(module_->formatSettings());
   const std::vector<std::string> prepareErrors = frxReport1.errors();
   // The pages hold their texts now: the month's lines are let go before the
   // export, so the two never take memory at the same time.

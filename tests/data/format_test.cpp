@@ -25,7 +25,8 @@ TEST(FormatFloat, TotalsPatternMatchesTheGridTotals) {
       {"-0.001", ".00 "},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(data::formatFloat("#,###.00 ", money(c.amount)), c.shown) << c.amount;
+    EXPECT_EQ(data::formatFloat("#,###.00 ", money(c.amount), data::FormatSettings{}), c.shown)
+        << c.amount;
 }
 
 TEST(FormatFloat, UsesTheSeparatorsOfTheSettings) {
@@ -36,20 +37,23 @@ TEST(FormatFloat, UsesTheSeparatorsOfTheSettings) {
 }
 
 TEST(FormatNumber, PrintfStylePatternOfTheSlip) {
-  EXPECT_EQ(data::formatNumber("%2.2n", money("1234.5")), "1,234.50");
-  EXPECT_EQ(data::formatNumber("%2.2n", money("0")), "0.00");
-  EXPECT_EQ(data::formatNumber("%2.2n", money("-15000.255")), "-15,000.26");
-  EXPECT_EQ(data::formatNumber("%8.2n", money("5")), "    5.00");
+  EXPECT_EQ(data::formatNumber("%2.2n", money("1234.5"), data::FormatSettings{}), "1,234.50");
+  EXPECT_EQ(data::formatNumber("%2.2n", money("0"), data::FormatSettings{}), "0.00");
+  EXPECT_EQ(data::formatNumber("%2.2n", money("-15000.255"), data::FormatSettings{}), "-15,000.26");
+  EXPECT_EQ(data::formatNumber("%8.2n", money("5"), data::FormatSettings{}), "    5.00");
 }
 
 TEST(FormatDateTime, PatternsOfTheWorkspaceAndTheSlip) {
   const data::DateTime july = data::DateTime::date(2022, 7, 20);
-  EXPECT_EQ(data::formatDateTime("yyyymm", july), "202207");
-  EXPECT_EQ(data::formatDateTime("MM/yyyy", july), "07/2022");
-  EXPECT_EQ(data::formatDateTime("yyyy", july), "2022");
-  EXPECT_EQ(data::formatDateTime("mmmm", data::DateTime::date(2022, 12, 1)), "ธันวาคม");
-  EXPECT_EQ(data::formatDateTime("mmmm", data::DateTime::date(2024, 1, 31)), "มกราคม");
-  EXPECT_EQ(data::formatDateTime("dd/mm/yyyy hh:mm", data::DateTime{2022, 7, 5, 9, 3, 0, 0}),
+  EXPECT_EQ(data::formatDateTime("yyyymm", july, data::FormatSettings{}), "202207");
+  EXPECT_EQ(data::formatDateTime("MM/yyyy", july, data::FormatSettings{}), "07/2022");
+  EXPECT_EQ(data::formatDateTime("yyyy", july, data::FormatSettings{}), "2022");
+  EXPECT_EQ(data::formatDateTime("mmmm", data::DateTime::date(2022, 12, 1), data::FormatSettings{}),
+            "ธันวาคม");
+  EXPECT_EQ(data::formatDateTime("mmmm", data::DateTime::date(2024, 1, 31), data::FormatSettings{}),
+            "มกราคม");
+  EXPECT_EQ(data::formatDateTime("dd/mm/yyyy hh:mm", data::DateTime{2022, 7, 5, 9, 3, 0, 0},
+                                 data::FormatSettings{}),
             "05/07/2022 09:03");
 }
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/program_file.h"
+#include "host/register_classes.h"
 #include "host/server_module.h"
 #include "host/server_settings_file.h"
 #include "web/internal/secure_random.h"
@@ -65,9 +67,11 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
   EXPECT_TRUE(m.settings.ssl.enabled);
   EXPECT_EQ(m.settings.ssl.certFile, "site.pem");
   EXPECT_EQ(m.settings.ssl.keyFile, "key.pem");
-  EXPECT_EQ(m.formatSettings.currencyString, "THB");
-  EXPECT_EQ(m.formatSettings.thousandSeparator, ",");
-  EXPECT_EQ(data::formatSettings().currencyString, "THB") << "applied to the process";
+  EXPECT_EQ(m.settings.formatSettings.currencyString, "THB");
+  EXPECT_EQ(m.settings.formatSettings.thousandSeparator, ",");
+  const std::unique_ptr<web::SessionModule> session = applicationClasses().makeSessionModule(m);
+  EXPECT_EQ(session->formatSettings().currencyString, "THB") << "reaches every session";
+  EXPECT_EQ(session->formatSettings().decimalSeparator, ".");
   EXPECT_EQ(m.sessionSettings.storedConnection.server, "db01\\SQLEXPRESS");
   EXPECT_EQ(m.sessionSettings.storedConnection.port, 1433);
   EXPECT_EQ(m.sessionSettings.storedConnection.database, "QuendarDB");
@@ -75,7 +79,6 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
   EXPECT_EQ(m.sessionSettings.settingsPageAddresses, std::vector<std::string>{"10.0.0.5"});
   EXPECT_EQ(m.sessionSettings.organisationName, "เทศบาลนครตัวอย่าง");
   EXPECT_EQ(m.sessionSettings.organisationShortName, "ทน.ตัวอย่าง");
-  data::setFormatSettings({});
 }
 
 TEST_F(HostSettings, InstalledAndDemoSettingsNameTheOrganisation) {

@@ -35,7 +35,8 @@ class SlipEngineTest : public ::testing::Test {
   const std::vector<PreparedPage>& prepare(data::DateTime month = data::DateTime::date(2022, 12,
                                                                                        1)) {
     data.bind(report, month);
-    EXPECT_TRUE(report.prepare()) << (report.errors().empty() ? "" : report.errors()[0]);
+    EXPECT_TRUE(report.prepare(data::FormatSettings{}))
+        << (report.errors().empty() ? "" : report.errors()[0]);
     return report.prepared().pages;
   }
 
@@ -47,7 +48,8 @@ TEST_F(SlipEngineTest, TheHeadingsFirstLineIsTheOrganisationsName) {
   data.addPerson("000001", "สมหญิง รักงาน");
   payslip::bindSlipData(report, data.persons, data.income, data.deductions,
                         data::DateTime::date(2022, 12, 1), "องค์การบริหารส่วนจังหวัดเควนดาร์");
-  ASSERT_TRUE(report.prepare()) << (report.errors().empty() ? "" : report.errors()[0]);
+  ASSERT_TRUE(report.prepare(data::FormatSettings{}))
+      << (report.errors().empty() ? "" : report.errors()[0]);
   EXPECT_EQ(printed(report.prepared().pages.at(0), "Memo2"),
             std::vector<std::string>{"องค์การบริหารส่วนจังหวัดเควนดาร์\nบัญชีเงินเดือน รายการรับจ่ายบุคคล"});
 }
@@ -80,6 +82,21 @@ TEST_F(SlipEngineTest, OnePagePerPersonInRegisterOrderWithTheirOwnLines) {
   EXPECT_EQ(printed(pages[1], "Memo20"), std::vector<std::string>{"20,000.00 บาท"});
   EXPECT_EQ(printed(pages[1], "Memo21"), std::vector<std::string>{"0.00 บาท"});
   EXPECT_EQ(printed(pages[1], "Memo19"), std::vector<std::string>{"20,000.00 บาท"});
+}
+
+TEST_F(SlipEngineTest, AmountsPrintInTheSettingsThePrintIsGiven) {
+  data.addPerson("000003", "สมชาย ใจดี");
+  data.addIncome("000003", "เงินเดือน", "31000.5");
+  data.addDeduction("000003", "ภาษี", "500");
+  data.bind(report, data::DateTime::date(2022, 12, 1));
+  data::FormatSettings european;
+  european.thousandSeparator = ".";
+  european.decimalSeparator = ",";
+  ASSERT_TRUE(report.prepare(european)) << (report.errors().empty() ? "" : report.errors()[0]);
+  const PreparedPage& page = report.prepared().pages.at(0);
+  EXPECT_EQ(printed(page, "frxDBDataset2money1"), std::vector<std::string>{"31.000,50  "});
+  EXPECT_EQ(printed(page, "Memo21"), std::vector<std::string>{"500,00 บาท"});
+  EXPECT_EQ(printed(page, "Memo19"), std::vector<std::string>{"30.500,50 บาท"});
 }
 
 TEST_F(SlipEngineTest, HeadingTakesMonthNameAndBuddhistYearFromTheCallback) {
@@ -172,7 +189,7 @@ TEST_F(SlipEngineTest, CallbackIsAskedOnlyForNamesThatAreNeitherFieldsNorSystemN
     if (name == "YearSalary") value = data::Value(2565);
     if (name == "OrganisationName") value = data::Value("อบจ.");
   });
-  ASSERT_TRUE(report.prepare());
+  ASSERT_TRUE(report.prepare(data::FormatSettings{}));
   EXPECT_EQ(asked, (std::set<std::string>{"DateSalary", "YearSalary", "OrganisationName"}));
 }
 
@@ -182,7 +199,7 @@ TEST_F(SlipEngineTest, ErrorsStopPreparationKeepPagesBuiltAndNameTheFault) {
   data.bind(report, data::DateTime::date(2022, 12, 1));
   // A name the callback leaves empty is unknown to the engine.
   report.setValueCallback([](const std::string&, data::Value&) {});
-  EXPECT_FALSE(report.prepare());
+  EXPECT_FALSE(report.prepare(data::FormatSettings{}));
   ASSERT_EQ(report.errors().size(), 1u);
   // The heading's first line is the first name the page reads.
   EXPECT_NE(report.errors()[0].find("OrganisationName"), std::string::npos);
@@ -191,7 +208,7 @@ TEST_F(SlipEngineTest, ErrorsStopPreparationKeepPagesBuiltAndNameTheFault) {
   MemoryDataSet persons({"code"}, {{{"code", data::Value("000001")}}});
   data.bind(report, data::DateTime::date(2022, 12, 1));
   report.setDataSet("frxDBDataset1", &persons);
-  EXPECT_FALSE(report.prepare());
+  EXPECT_FALSE(report.prepare(data::FormatSettings{}));
   ASSERT_EQ(report.errors().size(), 1u);
   EXPECT_NE(report.errors()[0].find("\"name\""), std::string::npos);
   EXPECT_EQ(report.prepared().pages.size(), 1u);
@@ -203,7 +220,7 @@ TEST(ReportLoadTest, MissingTemplateIsReportedWithItsPathAndLeavesTheReportEmpty
   const auto missing = testing::sourceDir() / "files/report/no-such-template.fr3";
   EXPECT_FALSE(report.loadFromFile(missing));
   EXPECT_TRUE(report.empty());
-  EXPECT_FALSE(report.prepare());
+  EXPECT_FALSE(report.prepare(data::FormatSettings{}));
   EXPECT_TRUE(report.prepared().pages.empty());
   ASSERT_EQ(report.errors().size(), 1u);
   EXPECT_NE(report.errors()[0].find(missing.string()), std::string::npos);
@@ -221,7 +238,7 @@ TEST(ReportLoadTest, TemplateIsReadAnewAtEveryLoad) {
   for (const char* label : {"first", "second"}) {
     write(label);
     ASSERT_TRUE(report.loadFromFile(file));
-    ASSERT_TRUE(report.prepare());
+    ASSERT_TRUE(report.prepare(data::FormatSettings{}));
     EXPECT_EQ(printed(report.prepared().pages.at(0), "T"), std::vector<std::string>{label});
   }
 }

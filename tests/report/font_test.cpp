@@ -118,7 +118,7 @@ TEST(SlipFont, WhereTHSarabunPSKIsInstalledTheSlipsEmbedItAndNothingStandsIn) {
   Report report;
   ASSERT_TRUE(report.loadFromFile(testing::slipTemplate()));
   data.bind(report, data::DateTime::date(2022, 12, 15));
-  ASSERT_TRUE(report.prepare());
+  ASSERT_TRUE(report.prepare(data::FormatSettings{}));
   PdfSettings settings;
   settings.fontConfigFile = testing::fontConfig();
   std::vector<std::string> errors;

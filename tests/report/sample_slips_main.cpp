@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   data.bind(report, data::DateTime::date(2022, 12, 15));
   PdfSettings settings;
   settings.fontConfigFile = fontConfig();
-  bool ok = report.prepare();
+  bool ok = report.prepare(data::FormatSettings{});
   ok = report.exportToPdf(argv[1], settings) && ok;
   for (const std::string& error : report.errors()) std::cerr << error << "\n";
   return ok ? 0 : 1;

@@ -32,7 +32,7 @@ std::filesystem::path printSlips(SlipData& data, const TempDir& dir,
   Report report;
   EXPECT_TRUE(report.loadFromFile(testing::slipTemplate()));
   data.bind(report, month);
-  EXPECT_TRUE(report.prepare());
+  EXPECT_TRUE(report.prepare(data::FormatSettings{}));
   std::vector<std::string> errors = report.errors();
   PdfSettings settings;
   settings.fontConfigFile = testing::fontConfig();
@@ -279,7 +279,7 @@ TEST_F(SlipPdfTest, AFontThatResolvesToAnotherDesignIsAnError) {
                       << "<content>x</content></text></band></page></report>";
   Report report;
   ASSERT_TRUE(report.loadFromFile(file));
-  ASSERT_TRUE(report.prepare());
+  ASSERT_TRUE(report.prepare(data::FormatSettings{}));
   std::vector<std::string> errors;
   PdfSettings settings;
   settings.fontConfigFile = testing::fontConfig();
@@ -292,7 +292,7 @@ TEST_F(SlipPdfTest, UnwritableFileIsReported) {
   Report report;
   ASSERT_TRUE(report.loadFromFile(testing::slipTemplate()));
   data.bind(report, data::DateTime::date(2022, 12, 1));
-  ASSERT_TRUE(report.prepare());
+  ASSERT_TRUE(report.prepare(data::FormatSettings{}));
   std::vector<std::string> errors;
   PdfSettings settings;
   settings.fontConfigFile = testing::fontConfig();

@@ -91,7 +91,7 @@ class SqliteSlipTest : public ::testing::Test {
 };
 
 TEST_F(SqliteSlipTest, PrintsTheRegisterOfTheGroupWithEachPersonsLinesOfTheMonth) {
-  ASSERT_TRUE(report.prepare()) << report.errors().at(0);
+  ASSERT_TRUE(report.prepare(data::FormatSettings{})) << report.errors().at(0);
   const auto& pages = report.prepared().pages;
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(printed(pages[0], "Memo15"), std::vector<std::string>{"000001"});
@@ -114,13 +114,13 @@ TEST_F(SqliteSlipTest, PrintsTheRegisterOfTheGroupWithEachPersonsLinesOfTheMonth
 TEST_F(SqliteSlipTest, RegisterFilterNarrowsTheDocument) {
   persons->setFilter(data::ContainsFilter{"name", "สมหญิง"});
   persons->setFiltered(true);
-  ASSERT_TRUE(report.prepare());
+  ASSERT_TRUE(report.prepare(data::FormatSettings{}));
   ASSERT_EQ(report.prepared().pages.size(), 1u);
   EXPECT_EQ(printed(report.prepared().pages[0], "Memo15"), std::vector<std::string>{"000002"});
 }
 
 TEST_F(SqliteSlipTest, ExportsThePdf) {
-  ASSERT_TRUE(report.prepare());
+  ASSERT_TRUE(report.prepare(data::FormatSettings{}));
   std::vector<std::string> errors;
   PdfSettings settings;
   settings.fontConfigFile = testing::fontConfig();

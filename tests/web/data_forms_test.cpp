@@ -87,14 +87,14 @@ class LinesForm : public web::Form {
       if (column.auxValue.isNull()) column.auxValue = data::Currency();
       column.auxValue = data::Currency::fromDouble(column.auxValue.asFloat() + value.asFloat());
     };
-    Grid->OnColumnSummaryResult = [](web::GridColumn& column, web::CellAttribs& attribs,
-                                     std::string& result) {
+    Grid->OnColumnSummaryResult = [this](web::GridColumn& column, web::CellAttribs& attribs,
+                                         std::string& result) {
       if (column.fieldName == "lookupLcode") {
         result = "รวม: ";
         attribs.font = {web::colors::kGreen, 0, true};
       } else if (column.fieldName == "money") {
-        result = data::formatSettings().currencyString + " " +
-                 data::formatFloat("#,###.00 ", column.auxValue.asCurrency());
+        result = formatSettings().currencyString + " " +
+                 data::formatFloat("#,###.00 ", column.auxValue.asCurrency(), formatSettings());
       }
       column.auxValue = data::Value();
     };
@@ -306,6 +306,34 @@ TEST_F(DataFormsTest, RowEditorOffersAmountsAsTextThatReadsBack) {
   client->find("Grid").raise("post", {{"values", {{"note", "alpha"}, {"money", "1500.5"}}}});
   EXPECT_TRUE(client->boxes().empty()) << client->boxTexts().front();
   EXPECT_EQ(column(2)[0], "1,500.50");
+}
+
+TEST_F(DataFormsTest, EachSessionShowsAmountsInTheSettingsItWasGiven) {
+  // A session takes the server's settings when it starts: one started after
+  // they changed shows the new conventions, one started before keeps its own.
+  data::FormatSettings european;
+  european.thousandSeparator = ".";
+  european.decimalSeparator = ",";
+  european.currencyString = "EUR";
+  app.server().settings.formatSettings = european;
+  TestClient later(app);
+
+  struct Case {
+    const char* session;
+    TestClient* client;
+    std::vector<std::string> cells;
+    const char* total;
+  };
+  for (const Case& c :
+       {Case{"started before", client.get(), {"1,000.25", "234.25", "0.50"}, "฿ 1,235.00 "},
+        Case{"started after", &later, {"1.000,25", "234,25", "0,50"}, "EUR 1.235,00 "}}) {
+    SCOPED_TRACE(c.session);
+    const Json shown = c.client->find("Grid").extra();
+    std::vector<std::string> cells;
+    for (const auto& row : shown["rows"]) cells.push_back(row[2]);
+    EXPECT_EQ(cells, c.cells);
+    EXPECT_EQ(shown["summary"][2]["text"], c.total);
+  }
 }
 
 TEST_F(DataFormsTest, LeavingAnUntouchedNewRowDropsIt) {

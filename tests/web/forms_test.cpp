@@ -200,6 +200,17 @@ TEST_F(FormsTest, MonthPickerShowsMonthAndYear) {
   EXPECT_EQ(main.Month->date(), data::DateTime::date(2024, 1, 1));
 }
 
+TEST_F(FormsTest, MonthPickerNamesMonthsInItsSessionsSettings) {
+  app.server().settings.formatSettings.longMonthNames = {
+      "January", "February", "March",     "April",   "May",      "June",
+      "July",    "August",   "September", "October", "November", "December"};
+  auto client = signedIn();
+  auto& main = dynamic_cast<testforms::TestMain&>(*client->session().forms().back());
+  main.Month->setDateFormat("mmmm yyyy");
+  client->find("Month").pick(data::DateTime::date(2024, 1, 1));
+  EXPECT_EQ(client->find("Month").text(), "January 2024");
+}
+
 TEST_F(FormsTest, OnlyChangedPropertiesTravel) {
   auto client = signedIn();
   web::Session& session = client->session();

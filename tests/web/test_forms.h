@@ -238,8 +238,8 @@ class TestMain : public web::Form {
     auto& note = Grid->addColumn("note", "หมายเหตุ", 160);
     note.showSummary = true;
     Grid->setColumnFilter(note, Grid->add<web::Edit>("NoteFilter"));
-    note.filter->setClearButton(true);
-    note.filter->setChangeDelay(250);
+    note.filter()->setClearButton(true);
+    note.filter()->setChangeDelay(250);
     Grid->setClearFiltersButton(true);
     Grid->OnColumnFilter = [this](web::DBGrid*, web::GridColumn& column, const data::Value& v) {
       Lines->setFiltered(false);

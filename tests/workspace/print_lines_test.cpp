@@ -60,7 +60,7 @@ class PrintLinesTest : public WorkspaceFixture {
     const auto path = client.session().cacheFolder() / "person-by-person.pdf";
     report::PdfSettings settings;
     settings.fontConfigFile = filesFolder() / "report" / "fonts.conf";
-    EXPECT_TRUE(slips.prepare() && slips.exportToPdf(path, settings))
+    EXPECT_TRUE(slips.prepare(data::FormatSettings{}) && slips.exportToPdf(path, settings))
         << (slips.errors().empty() ? "" : slips.errors()[0]);
     return path;
   }

@@ -181,6 +181,7 @@ void Session::showForm(const FormFactory& factory) {
   guarded([&] {
     forms_.push_back(factory(*module_));
     form = forms_.back().get();
+    form->formatSettings_ = &module_->formatSettings();
   });
   if (!form) return;
   newForms_.push_back(form->id());
