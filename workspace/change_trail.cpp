@@ -110,8 +110,10 @@ bool monthEndTablesPresent(data::Connection& connection) {
 
 std::string trailValueText(const data::Value& value) {
   if (value.isNull()) return "-";
+  // The trail is stored: it is written in one fixed form, whatever the
+  // settings of the session that made the change.
   if (value.kind() == data::FieldType::Currency)
-    return data::formatFloat("#,##0.00", value.asCurrency());
+    return data::formatFloat("#,##0.00", value.asCurrency(), data::FormatSettings{});
   return value.asText();
 }
 

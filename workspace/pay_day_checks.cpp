@@ -33,8 +33,9 @@ std::string text(data::Query& query, int row, int column) {
   return query.valueAt(row, column).asText();
 }
 
-std::string amount(const data::Value& value) {
-  return data::formatFloat("#,##0.00", value.isNull() ? data::Currency() : value.asCurrency());
+std::string amount(const data::Value& value, const data::FormatSettings& settings) {
+  return data::formatFloat("#,##0.00", value.isNull() ? data::Currency() : value.asCurrency(),
+                           settings);
 }
 
 // An item as the lists name it: its code and name.
@@ -56,7 +57,8 @@ bool isTenDigitAccount(const std::string& account) {
 }
 
 std::vector<PayDayFinding> payDayFindings(data::Connection& connection, const std::string& group,
-                                          const std::string& month) {
+                                          const std::string& month,
+                                          const data::FormatSettings& settings) {
   std::vector<PayDayFinding> findings;
   // Sums are read as doubles (exact far beyond any person's pay): the
   // embedded database gives a computed column the type of its first value.
@@ -76,7 +78,8 @@ std::vector<PayDayFinding> payDayFindings(data::Connection& connection, const st
         const data::Value deduction = query.valueAt(row, 3);
         const data::Currency net = (income.isNull() ? data::Currency() : income.asCurrency()) -
                                    (deduction.isNull() ? data::Currency() : deduction.asCurrency());
-        if (net < data::Currency()) add(query, row, kNegativePay + amount(data::Value(net)));
+        if (net < data::Currency())
+          add(query, row, kNegativePay + amount(data::Value(net), settings));
       });
 
   eachRow(connection,
@@ -115,7 +118,7 @@ std::vector<PayDayFinding> payDayFindings(data::Connection& connection, const st
            "AND D.cstat = 0"},
           group, month, [&](data::Query& query, int row) {
             add(query, row,
-                kItemOff + itemText(query, row, 2) + " " + amount(query.valueAt(row, 4)));
+                kItemOff + itemText(query, row, 2) + " " + amount(query.valueAt(row, 4), settings));
           });
 
   // By person, each person's findings in the order the checks ran.

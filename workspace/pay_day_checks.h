@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "data/connection.h"
+#include "data/format.h"
 
 namespace workspace {
 
@@ -23,8 +24,10 @@ bool isTenDigitAccount(const std::string& account);
 // person code: a negative net pay, a missing or malformed bank account of a
 // person with lines, a person of the register without any line, two lines of
 // one item for one person, and lines of an item that is switched off. Income
-// and deduction items are told apart as the entry lists tell them.
+// and deduction items are told apart as the entry lists tell them. Amounts
+// are written with the settings given.
 std::vector<PayDayFinding> payDayFindings(data::Connection& connection, const std::string& group,
-                                          const std::string& month);
+                                          const std::string& month,
+                                          const data::FormatSettings& settings);
 
 }  // namespace workspace

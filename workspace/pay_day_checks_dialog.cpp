@@ -60,7 +60,7 @@ void TMainForm::PayDayChecksButtonClick(web::Component*) {
   MonthCopyPanel->setVisible(false);
   const std::string month = monthKey();
   const std::vector<workspace::PayDayFinding> findings =
-      workspace::payDayFindings(connection(), module_->GroupData, month);
+      workspace::payDayFindings(connection(), module_->GroupData, month, module_->formatSettings());
   if (findings.empty()) {
     PayDayChecksPanel->setVisible(false);
     web::MessageDlg("ไม่พบข้อผิดพลาดของเดือน " + workspace::monthBarText(month), web::mtInformation,

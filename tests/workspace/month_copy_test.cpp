@@ -255,7 +255,8 @@ TEST_P(PayDayChecksTest, NamesEachPersonWithWhatIsWrongAndNothingForACleanMonth)
       "('202207', '660001', '107', 1), ('202207', '660001', '205', 9), "
       "('202206', '650005', '101', 1000)");
   std::vector<std::string> found;
-  for (const auto& f : workspace::payDayFindings(connection, "01", "202207"))
+  for (const auto& f :
+       workspace::payDayFindings(connection, "01", "202207", data::FormatSettings{}))
     found.push_back(f.code + " " + f.name + ": " + f.problem);
   EXPECT_EQ(found, (std::vector<std::string>{
                        "650002 owes more than earned: ยอดเงินได้สุทธิติดลบ -500.50",
@@ -267,7 +268,8 @@ TEST_P(PayDayChecksTest, NamesEachPersonWithWhatIsWrongAndNothingForACleanMonth)
                    }));
 
   connection.executeScript("DELETE FROM employees WHERE code <> '650001'");
-  EXPECT_TRUE(workspace::payDayFindings(connection, "01", "202207").empty());
+  EXPECT_TRUE(
+      workspace::payDayFindings(connection, "01", "202207", data::FormatSettings{}).empty());
 }
 
 TEST(TenDigitAccount, CountsDigitsOnceTheDashesAreRemoved) {
