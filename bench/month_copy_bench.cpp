@@ -4,19 +4,24 @@
 // (what choosing a person in the register does) and saves a line of its own
 // group, one event after the other. Printed: the copy's time, and the
 // longest that one of the other session's events took while the copy ran.
+// The copy records every line it writes in the change trail, as in the
+// workspace.
 // Run from anywhere: build/bench/month_copy_bench
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "data/connection.h"
 #include "data/query.h"
 #include "db/demo_database.h"
+#include "workspace/change_trail.h"
 #include "workspace/month_copy.h"
+#include "workspace/month_state.h"
 
 namespace {
 
@@ -114,6 +119,15 @@ int main() {
   data::Connection connection;
   pointAt(connection, database);
   workspace::MonthCopy copy(connection);
+  // Joined to the month state and the trail as the workspace joins it.
+  copy.refuseUnlessTargetOpen = [&](const workspace::MonthCopyRequest& r) {
+    if (!workspace::closedMonthRefusal(connection, r.group, r.targetMonth).empty())
+      throw std::runtime_error("closed");
+  };
+  copy.recordCopiedLines = [&](const workspace::MonthCopyRequest& r, int64_t lastIdBefore) {
+    workspace::recordInsertedLines(connection, {"bench", "127.0.0.1"}, r.group, r.targetMonth,
+                                   lastIdBefore);
+  };
   workspace::MonthCopyRequest request{"09", "202206", "202207", {}};
   for (const char* item : kItems) request.items.push_back(item);
   copying = true;
