@@ -172,6 +172,10 @@ void TMainForm::UniQuery9BeforePost(data::Dataset& dataSet) {
     refusal = kNoPerson;
   }
   if (refusal) workspace::refuse(refusal);
+  // The month may have been closed since the line was opened.
+  workspace::refuseIfMonthLocked(
+      [this](const std::string& month) { return monthLockRefusal(month); },
+      dataSet.fieldByName("montid").asText());
   refuseUnlessPersonInGroup(dataSet.fieldByName("code").value());
 }
 

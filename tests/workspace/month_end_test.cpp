@@ -135,6 +135,41 @@ TEST_F(MonthEndTest, ReopeningNeedsAReasonWhichIsStoredAndTheLinesChangeAgain) {
             "1");
 }
 
+TEST_F(MonthEndTest, ALineOpenedBeforeAnotherUserClosedTheMonthIsNotSaved) {
+  struct Case {
+    const char* name;
+    const char* tab;
+    const char* grid;
+    const char* navigator;
+  };
+  const Case cases[] = {
+      {"by person", "UniTabSheet6", "UniDBGrid3", "UniDBNavigator2"},
+      {"by item", "UniTabSheet7", "UniDBGrid5", "UniDBNavigator3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestClient typing(app());
+    open(typing);
+    typing.find(c.tab).activate();
+    if (std::string(c.grid) == "UniDBGrid5") selectByCode(typing, "UniDBGrid2", "101");
+    const std::string linesBefore = scalar("SELECT count(*) || '/' || sum(money) FROM payment");
+    pressLines(typing, c.navigator, "edit");
+    ASSERT_TRUE(typing.boxes().empty()) << typing.boxTexts().at(0);
+
+    TestClient closing(app());
+    open(closing);
+    EXPECT_EQ(pressAndRead(closing, "MonthCloseButton"), "ปิดเดือน 07/2565 แล้ว");
+
+    typing.find(c.grid).raise("post", {{"values", {{"money", "777"}}}});
+    EXPECT_EQ(typing.boxTexts(), std::vector<std::string>{kClosedJuly});
+    typing.dismissAll();
+    EXPECT_EQ(scalar("SELECT count(*) || '/' || sum(money) FROM payment"), linesBefore);
+
+    closing.find("MonthReopenReason").type("ทดสอบ");
+    EXPECT_EQ(pressAndRead(closing, "MonthReopenButton"), "เปิดเดือน 07/2565 แล้ว");
+  }
+}
+
 TEST_F(MonthEndTest, ClosingIsPerDataGroup) {
   TestClient first(app());
   open(first);
