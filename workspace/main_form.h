@@ -7,6 +7,7 @@
 
 #include "data/connection.h"
 #include "data/data_source.h"
+#include "data/memory_dataset.h"
 #include "data/query.h"
 #include "report/pdf_export.h"
 #include "report/report.h"
@@ -25,7 +26,6 @@ class TUniMainModule;
 namespace workspace {
 class ChangeTrail;
 class MonthCopy;
-class RowList;
 }  // namespace workspace
 
 // The workspace of a signed-in session: month search, personnel register,
@@ -247,7 +247,7 @@ class TMainForm : public web::Form {
   // The items with lines in the month copied from: tick, code, name, number
   // of lines and total.
   web::DBGrid* MonthCopyGrid = nullptr;
-  workspace::RowList* MonthCopyItems = nullptr;
+  data::MemoryDataset* MonthCopyItems = nullptr;
   data::DataSource* MonthCopyItemsSource = nullptr;
   // Ticks or unticks the current item; the row editor does it too.
   web::Button* MonthCopyToggle = nullptr;
@@ -262,7 +262,7 @@ class TMainForm : public web::Form {
   web::Panel* PayDayChecksPanel = nullptr;
   web::Label* PayDayChecksTitle = nullptr;
   web::DBGrid* PayDayChecksGrid = nullptr;
-  workspace::RowList* PayDayFindings = nullptr;
+  data::MemoryDataset* PayDayFindings = nullptr;
   data::DataSource* PayDayFindingsSource = nullptr;
   web::Button* PayDayChecksClose = nullptr;
   // ---- end of month-end tools ----

@@ -7,6 +7,7 @@
 
 #include "data/errors.h"
 #include "data/format.h"
+#include "data/memory_dataset.h"
 #include "session/main_module.h"
 #include "web/framework.h"
 #include "web/message_box.h"
@@ -15,7 +16,6 @@
 #include "workspace/main_form.h"
 #include "workspace/month_copy.h"
 #include "workspace/month_state.h"
-#include "workspace/row_list.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void TMainForm::buildMonthCopy() {
   MonthCopyButton->setHint("คัดลอกรายการรับจ่ายของเดือนก่อนมาเป็นรายการของเดือนที่เลือก");
   MonthCopyButton->OnClick = [this](web::Component* sender) { MonthCopyButtonClick(sender); };
 
-  MonthCopyItems = own<workspace::RowList>();
+  MonthCopyItems = own<data::MemoryDataset>();
   MonthCopyItems->setName("MonthCopyItems");
   MonthCopyItemsSource = own<data::DataSource>(MonthCopyItems);
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "data/memory_dataset.h"
 #include "session/main_module.h"
 #include "web/message_box.h"
 #include "workspace/main_form.h"
 #include "workspace/month_state.h"
 #include "workspace/pay_day_checks.h"
-#include "workspace/row_list.h"
 #include "workspace/unsaved_line_question.h"
 
 namespace {
@@ -29,7 +29,7 @@ void TMainForm::buildPayDayChecks() {
   PayDayChecksButton->setBounds(212, 122, 150, 32);
   PayDayChecksButton->OnClick = [this](web::Component* sender) { PayDayChecksButtonClick(sender); };
 
-  PayDayFindings = own<workspace::RowList>();
+  PayDayFindings = own<data::MemoryDataset>();
   PayDayFindings->setName("PayDayFindings");
   PayDayFindings->setReadOnly(true);
   PayDayFindings->events.afterScroll = [this](data::Dataset& ds) { PayDayFindingsAfterScroll(ds); };

@@ -2,8 +2,8 @@
 // month's lines with its choice of items, and the checks before pay day.
 #include <gmock/gmock.h>
 
+#include "data/memory_dataset.h"
 #include "session/main_module.h"
-#include "workspace/row_list.h"
 #include "workspace_fixture.h"
 
 namespace workspace_test {
