@@ -2,6 +2,8 @@
 // pay of the month, and the persons left out with why.
 #include <gmock/gmock.h>
 
+#include "payslip/ktb_layout.h"
+#include "workspace/salary_file.h"
 #include "workspace/salary_transfers.h"
 #include "workspace_fixture.h"
 
@@ -12,9 +14,22 @@ class SalaryTransfersTest : public WorkspaceFixture {
  protected:
   workspace::SalaryTransfers transfers(const std::string& group, const std::string& month) {
     data::Connection connection;
+    openDemo(connection);
+    return workspace::salaryTransfers(connection, group, month, data::FormatSettings{});
+  }
+  workspace::SalaryFile file(const std::string& month, const payslip::KtbSettings& settings,
+                             const data::DateTime& effective) {
+    data::Connection connection;
+    openDemo(connection);
+    return workspace::makeSalaryFile(connection, "01", month, settings, "อบจ.เควนดาร์", effective,
+                                     kToday, data::FormatSettings{});
+  }
+  static constexpr data::DateTime kToday{2026, 12, 13};
+
+ private:
+  void openDemo(data::Connection& connection) {
     connection.setProviderName(data::Connection::kSqlite);
     connection.setDatabase(databaseFile().string());
-    return workspace::salaryTransfers(connection, group, month, data::FormatSettings{});
   }
 };
 
@@ -75,6 +90,50 @@ TEST_F(SalaryTransfersTest, LeavesOutNothingToPayAndAccountsThatAreNotTenDigits)
                                "และเลขที่บัญชีธนาคารไม่ครบ 10 หลัก: 981-2-345O7-0",
                                "650008 นางวรรณา จันทร์เพ็ญ: ไม่มีเลขที่บัญชีธนาคาร",
                            }));
+}
+
+const payslip::KtbSettings kBank{
+    .companyId = "QDR0000001", .debitAccount = "981-0-00001-5", .branch = "0981", .senderName = ""};
+
+TEST_F(SalaryTransfersTest, TheMonthsFileCarriesItsPersonsAndTheOrganisationAsSender) {
+  execute("UPDATE employees SET banknumber = NULL WHERE code = '650003'");
+  const workspace::SalaryFile july = file("202207", kBank, kToday);
+  ASSERT_EQ(july.refusal, "");
+  // The header and the seven persons with an account, each record 498 bytes and a CR.
+  ASSERT_EQ(july.bytes.size(), 8u * 499u);
+  EXPECT_EQ(july.bytes.substr(12, 7), "0000007");
+  EXPECT_EQ(july.bytes.substr(19, 19), "0000000000015628785");
+  EXPECT_EQ(july.bytes.substr(38, 8), "13122026");
+  const std::string first = july.bytes.substr(499, 498);
+  EXPECT_EQ(first.substr(57, 17), "00000000002699300");
+  EXPECT_EQ(first.substr(192, 12), payslip::toTis620("อบจ.เควนดาร์"));
+  ASSERT_EQ(july.transfers.leftOut.size(), 1u);
+  EXPECT_EQ(july.transfers.leftOut[0].code, "650003");
+}
+
+TEST_F(SalaryTransfersTest, RefusesWithAThaiReasonAndMakesNoFile) {
+  payslip::KtbSettings noCompany = kBank;
+  noCompany.companyId = "";
+  struct Case {
+    const char* month;
+    payslip::KtbSettings settings;
+    data::DateTime effective;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"202207", kBank, {2026, 12, 12}, "วันที่โอนเงินเข้าบัญชีต้องไม่ก่อนวันนี้"},
+      {"202207", kBank, {2025, 12, 31}, "วันที่โอนเงินเข้าบัญชีต้องไม่ก่อนวันนี้"},
+      {"202301", kBank, kToday, "เดือน 01/2566 ยังไม่มีรายการรับจ่าย จึงสร้างไฟล์โอนเงินไม่ได้"},
+      {"202207", noCompany, kToday, "ยังไม่ได้ตั้งค่ารหัสบริษัทที่ธนาคารกำหนด (companyId) ของหน่วยงาน"},
+  };
+  for (const Case& c : cases) {
+    const workspace::SalaryFile made = file(c.month, c.settings, c.effective);
+    EXPECT_EQ(made.refusal, c.refusal) << c.month;
+    EXPECT_EQ(made.bytes, "") << c.month;
+  }
+
+  execute("UPDATE employees SET banknumber = NULL WHERE groupdata = '01'");
+  EXPECT_EQ(file("202207", kBank, kToday).refusal, "เดือน 07/2565 ไม่มีบุคลากรที่โอนเงินเข้าบัญชีได้");
 }
 
 }  // namespace
