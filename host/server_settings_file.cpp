@@ -101,6 +101,11 @@ void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule
   r.read("settingsPageAddresses", session.settingsPageAddresses);
   r.read("organisationName", session.organisationName);
   r.read("organisationShortName", session.organisationShortName);
+  const Reader bankFile = r.section("bankFile");
+  bankFile.read("companyId", session.bankFile.companyId);
+  bankFile.read("debitAccount", session.bankFile.debitAccount);
+  bankFile.read("branch", session.bankFile.branch);
+  bankFile.read("senderName", session.bankFile.senderName);
   if (s.port < 0 || s.port > 65535) throw std::runtime_error(file.string() + ": bad port");
   if (s.sessionTimeoutMs <= 0) throw std::runtime_error(file.string() + ": bad sessionTimeoutMs");
   // No worker or no room for a session would leave a server that answers nobody.

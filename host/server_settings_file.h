@@ -13,5 +13,6 @@ class TUniServerModule;
 // firstWaitMs, longestWaitMs}, format {thousandSeparator, decimalSeparator,
 // currencyString}, odbcDriver, connection {provider, server, database,
 // userName, password, port}, databasePassword, settingsPageAddresses,
-// organisationName, organisationShortName.
+// organisationName, organisationShortName, bankFile {companyId, debitAccount,
+// branch, senderName}.
 void applyServerSettingsFile(const std::filesystem::path& file, TUniServerModule& module);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/connection_settings_file.h"
+#include "payslip/ktb_file.h"
 #include "web/attempt_throttle.h"
 
 // What the installation tells every session: where its connection points
@@ -28,6 +29,11 @@ struct SessionSettings {
   // the sign-in form, the workspace caption and the slip's heading show them.
   std::string organisationName = "องค์การบริหารส่วนจังหวัดเควนดาร์";
   std::string organisationShortName = "อบจ.เควนดาร์";
+  // The organisation's direct-credit agreement with Krungthai Bank: the
+  // company ID the bank gave it, the account and branch the salaries are paid
+  // from, and the sender's name on the transfers (the organisation's name
+  // when empty). None until the installation names them.
+  payslip::KtbSettings bankFile;
   // Client addresses that may open the sign-in form's hidden settings page.
   std::vector<std::string> settingsPageAddresses = {"127.0.0.1", "::1"};
   // The process's count of failed sign-ins (the server module's); none: no

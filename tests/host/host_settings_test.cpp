@@ -48,6 +48,8 @@ TEST_F(HostSettings, DefaultsWithoutASettingsFile) {
             (std::vector<std::string>{"127.0.0.1", "::1"}));
   EXPECT_EQ(m.settingsFilePath(), dir / "files" / "etc" / "server.json");
   EXPECT_FALSE(std::filesystem::exists(m.settingsFilePath())) << "never created by the program";
+  EXPECT_EQ(m.sessionSettings.bankFile.companyId, "") << "no bank agreement lives in the program";
+  EXPECT_EQ(m.sessionSettings.bankFile.debitAccount, "");
 }
 
 TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
@@ -58,7 +60,8 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
     "connection": {"server": "db01\\SQLEXPRESS", "port": 1433},
     "databasePassword": "other",
     "settingsPageAddresses": ["10.0.0.5"],
-    "organisationName": "เทศบาลนครตัวอย่าง", "organisationShortName": "ทน.ตัวอย่าง"
+    "organisationName": "เทศบาลนครตัวอย่าง", "organisationShortName": "ทน.ตัวอย่าง",
+    "bankFile": {"companyId": "TN0001", "debitAccount": "123-4-56789-0", "branch": "0123"}
   })");
   TUniServerModule m;
   m.firstInit(dir / "quendar-salary");
@@ -79,6 +82,11 @@ TEST_F(HostSettings, FileOverridesOnlyTheKeysItHolds) {
   EXPECT_EQ(m.sessionSettings.settingsPageAddresses, std::vector<std::string>{"10.0.0.5"});
   EXPECT_EQ(m.sessionSettings.organisationName, "เทศบาลนครตัวอย่าง");
   EXPECT_EQ(m.sessionSettings.organisationShortName, "ทน.ตัวอย่าง");
+  EXPECT_EQ(m.sessionSettings.bankFile.companyId, "TN0001");
+  EXPECT_EQ(m.sessionSettings.bankFile.debitAccount, "123-4-56789-0");
+  EXPECT_EQ(m.sessionSettings.bankFile.branch, "0123");
+  EXPECT_EQ(m.sessionSettings.bankFile.senderName, "")
+      << "a key it does not hold keeps its default";
 }
 
 TEST_F(HostSettings, InstalledAndDemoSettingsNameTheOrganisation) {
@@ -91,6 +99,20 @@ TEST_F(HostSettings, InstalledAndDemoSettingsNameTheOrganisation) {
     EXPECT_EQ(m.sessionSettings.organisationName, "องค์การบริหารส่วนจังหวัดเควนดาร์");
     EXPECT_EQ(m.sessionSettings.organisationShortName, "อบจ.เควนดาร์");
   }
+}
+
+TEST_F(HostSettings, OnlyTheDemoSettingsNameABankAgreement) {
+  const std::filesystem::path source(QUENDAR_SOURCE_DIR);
+  TUniServerModule installed;
+  applyServerSettingsFile(source / "files" / "etc" / "server.json", installed);
+  EXPECT_EQ(installed.sessionSettings.bankFile.companyId, "");
+  EXPECT_EQ(installed.sessionSettings.bankFile.debitAccount, "");
+  EXPECT_EQ(installed.sessionSettings.bankFile.branch, "");
+  TUniServerModule demo;
+  applyServerSettingsFile(source / "db" / "demo" / "etc" / "server.json", demo);
+  EXPECT_EQ(demo.sessionSettings.bankFile.companyId, "QDR0000001");
+  EXPECT_EQ(demo.sessionSettings.bankFile.debitAccount, "981-0-00001-5");
+  EXPECT_EQ(demo.sessionSettings.bankFile.branch, "0981");
 }
 
 TEST_F(HostSettings, TheAnonymousBudgetIsHalfTheSessionsUnlessSetBelowThem) {
