@@ -38,9 +38,11 @@ test('an installation holds the program, the template, the fonts set-up, the emb
     'quendar-salary',
   ]);
   // No stored connection but the session module's own; the fallback password stays a setting,
-  // beside the organisation's names.
+  // beside the organisation's names and the bank file's settings, empty until the office
+  // fills them in.
   const server = JSON.parse(readFileSync(path.join(prefix, 'files/etc/server.json'), 'utf8'));
-  assert.deepEqual(Object.keys(server), ['databasePassword', 'organisationName', 'organisationShortName']);
+  assert.deepEqual(Object.keys(server), ['databasePassword', 'organisationName', 'organisationShortName', 'bankFile']);
+  assert.deepEqual(server.bankFile, { companyId: '', debitAccount: '', branch: '', senderName: '' });
   const ini = readFileSync(path.join(prefix, 'files/etc/zarer.ini'), 'utf8');
   assert.doesNotMatch(ini, /^\s*PROVIDER\s*=/im);
   assert.match(ini, /^DB_NAME=QuendarDB$/m);
